@@ -1,10 +1,13 @@
-// EFI_LOADED_IMAGE_PROTOCOL: the image's data memory type.
+// EFI_LOADED_IMAGE_PROTOCOL: the image's data memory type, and the unload
+// handler a driver may set.
 #pragma once
 
-#include "platform/EfiTypes.h"
+#include "platform/EfiStatus.h"
 
 inline constexpr EFI_GUID EfiLoadedImageProtocolGuid = {
     0x5B1B31A1, 0x9562, 0x11D2, {0x8E, 0x3F, 0x00, 0xA0, 0xC9, 0x69, 0x72, 0x3B}};
+
+typedef EFI_STATUS(EFIAPI *EFI_IMAGE_UNLOAD)(EFI_HANDLE ImageHandle);
 
 struct EFI_LOADED_IMAGE_PROTOCOL {
   UINT32 Revision;
@@ -19,6 +22,7 @@ struct EFI_LOADED_IMAGE_PROTOCOL {
   UINT64 ImageSize;
   EFI_MEMORY_TYPE ImageCodeType;
   EFI_MEMORY_TYPE ImageDataType;
-  void *Unload;
+  EFI_IMAGE_UNLOAD Unload;
 };
 static_assert(offsetof(EFI_LOADED_IMAGE_PROTOCOL, ImageDataType) == 84);
+static_assert(offsetof(EFI_LOADED_IMAGE_PROTOCOL, Unload) == 88);
