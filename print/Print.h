@@ -29,7 +29,10 @@ UINTN PrintToBufferArgs(CHAR16 *Buffer, UINTN Size, const CHAR16 *Format, PRINT_
 CHAR16 *PrintAppendArgs(POOL_STRING *String, const CHAR16 *Format, PRINT_ARGS Args);
 
 // The common entry of the buffer destinations: no attributes, CHAR16 format.
-UINTN PrintToSink(const CHAR16 *Format, PRINT_ARGS Args, VOID *Context, FORMAT_OUTPUT Output);
+// TakesNoMore, when given, lets the run stop producing text that the
+// destination could no longer hold.
+UINTN PrintToSink(const CHAR16 *Format, PRINT_ARGS Args, VOID *Context, FORMAT_OUTPUT Output,
+                  FORMAT_TAKES_NO_MORE TakesNoMore = nullptr);
 
 // Onto the system console with its current attributes, the cursor left where
 // it is. Returns the characters written (CRs added for line feeds included),
