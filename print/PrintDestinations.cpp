@@ -101,6 +101,12 @@ UINTN PrintToBufferArgs(CHAR16 *Buffer, UINTN Size, const CHAR16 *Format, PRINT_
   UINTN Capacity = Size < 2 * sizeof(CHAR16) ? 0 : Size / sizeof(CHAR16) - 1;
   POOL_STRING String = {Buffer, 0, Capacity};
   PrintToSink(Format, Args, &String, OutputToBuffer, FixedBufferFull);
+  // A run that could not get its pool blocks wrote nothing at all; the
+  // buffer still gets its terminator, so that a caller who does not test
+  // the result (a renderer filling an item's scratch) reads an empty text.
+  if (Capacity != 0) {
+    Buffer[String.Length] = 0;
+  }
   return String.Length;
 }
 

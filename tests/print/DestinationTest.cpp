@@ -224,7 +224,13 @@ TEST_F(PrintTest, RunsFreeTheirBlocksAndStopWithoutThem) {
     std::u16string Buffer(8, Guard);
     Firmware.FailAllocation(Firmware.Calls(Service::AllocatePool) + Failing);
     EXPECT_EQ(PrintToBuffer(Buffer.data(), 16, u"lost"), 0u) << Failing;
-    EXPECT_EQ(Buffer, std::u16string(8, Guard)) << Failing;  // not even a terminator
+    // Only the terminator, so that a caller who does not test the result
+    // reads an empty text; below 4 bytes not even that.
+    EXPECT_EQ(Narrow(Buffer), Narrow(std::u16string(1, 0) + std::u16string(7, Guard))) << Failing;
+    Buffer.assign(8, Guard);
+    Firmware.FailAllocation(Firmware.Calls(Service::AllocatePool) + Failing);
+    EXPECT_EQ(PrintToBuffer(Buffer.data(), 3, u"lost"), 0u) << Failing;
+    EXPECT_EQ(Buffer, std::u16string(8, Guard)) << Failing;
     EXPECT_TRUE(Firmware.PoolBalanced()) << Failing;
 
     POOL_STRING String = {nullptr, 0, 0};
