@@ -3,6 +3,7 @@
 #include "print/FormatState.h"
 #include "print/ItemRenderers.h"
 #include "print/NumberText.h"
+#include "print/TextLoss.h"
 #include "runtime/Pool.h"
 
 namespace {
@@ -324,11 +325,13 @@ UINTN RunFormat(FORMAT_STATE *State) {
   }
   CHAR16 *Scratch = static_cast<CHAR16 *>(PoolAllocateZero(FormatScratchUnits * sizeof(CHAR16)));
   if (Scratch == nullptr) {
+    NoteTextLoss();
     return EFI_OUT_OF_RESOURCES;
   }
   CHAR16 *Block = static_cast<CHAR16 *>(PoolAllocateZero(FormatBufferUnits * sizeof(CHAR16)));
   if (Block == nullptr) {
     PoolFree(Scratch);
+    NoteTextLoss();
     return EFI_OUT_OF_RESOURCES;
   }
   FORMAT_ITEM Item = {};

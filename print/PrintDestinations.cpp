@@ -1,6 +1,7 @@
 // The entry points of the format engine: each builds a run's state for its
 // destination and runs the engine.
 #include "print/Print.h"
+#include "print/TextLoss.h"
 #include "runtime/RuntimeContext.h"
 
 namespace {
@@ -113,5 +114,8 @@ UINTN PrintToBufferArgs(CHAR16 *Buffer, UINTN Size, const CHAR16 *Format, PRINT_
 CHAR16 *PrintAppendArgs(POOL_STRING *String, const CHAR16 *Format, PRINT_ARGS Args) {
   APPEND_RUN Run = {String, FALSE};
   PrintToSink(Format, Args, &Run, OutputToPoolString, PoolStringDropped);
+  if (Run.Dropped) {
+    NoteTextLoss();
+  }
   return String->Str;
 }

@@ -2,6 +2,7 @@
 // string, and every run's two pool blocks, also when one cannot be had.
 #include <set>
 
+#include "print/TextLoss.h"
 #include "runtime/Pool.h"
 #include "tests/print/PrintTestFixture.h"
 
@@ -188,6 +189,41 @@ TEST_F(PrintTest, SkippedFieldsAreStillCounted) {
         << Narrow(Case.Format);
   }
   EXPECT_TRUE(Firmware.PoolBalanced());
+}
+
+// Every run that cannot get its blocks and every dropped pool string is
+// counted as lost text, for callers whose results cannot show it; a
+// successful print or a cut at a fixed buffer's limit is not.
+TEST_F(PrintTest, TextLossesCountRunsWithoutPoolAndDroppedStrings) {
+  struct {
+    const char *Name;
+    unsigned FailingAllocation;  // of the print, 0 for none
+    bool Append;                 // PrintAppend onto a full string, else PrintToBuffer
+    UINTN WantLosses;
+  } const Cases[] = {
+      {"buffer, all pool there", 0, false, 0}, {"buffer, no scratch", 1, false, 1},
+      {"buffer, no output block", 2, false, 1}, {"append, all pool there", 0, true, 0},
+      {"append, no scratch", 1, true, 1},       {"append, no output block", 2, true, 1},
+      {"append, growth fails", 3, true, 1},
+  };
+  for (const auto &Case : Cases) {
+    POOL_STRING String = {nullptr, 0, 0};
+    PrintAppend(&String, u"old");
+    String.Capacity = String.Length + 1;  // the next append must grow
+    CHAR16 Buffer[4];
+    UINTN Before = TextLosses();
+    if (Case.FailingAllocation != 0) {
+      Firmware.FailAllocation(Firmware.Calls(Service::AllocatePool) + Case.FailingAllocation);
+    }
+    if (Case.Append) {
+      PrintAppend(&String, u"new text");
+    } else {
+      PrintToBuffer(Buffer, sizeof(Buffer), u"longer than the buffer");
+    }
+    EXPECT_EQ(TextLosses() - Before, Case.WantLosses) << Case.Name;
+    if (String.Str != nullptr) PoolFree(String.Str);
+    EXPECT_TRUE(Firmware.PoolBalanced()) << Case.Name;
+  }
 }
 
 std::multiset<size_t> BlocksDuringOutput;
