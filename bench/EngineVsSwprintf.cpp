@@ -130,7 +130,8 @@ void Floor(benchmark::State &State) {
   }
 }
 
-// Keeps the median of every benchmark (the single run without repetitions).
+// Keeps the median CPU time of every benchmark (of the single run without
+// repetitions): on a shared machine it is steadier than the wall clock.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> Median;
@@ -138,7 +139,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run> &Runs) override {
     for (const Run &R : Runs) {
       if (R.run_type == Run::RT_Iteration || R.aggregate_name == "median") {
-        Median[R.run_name.str()] = R.GetAdjustedRealTime();
+        Median[R.run_name.str()] = R.GetAdjustedCPUTime();
       }
     }
     ConsoleReporter::ReportRuns(Runs);
@@ -158,7 +159,7 @@ int main(int argc, char **argv) {
   benchmark::RunSpecifiedBenchmarks(&Reporter);
 
   double FloorTime = Reporter.Median["Floor"];
-  std::printf("\n%-12s %10s %10s %10s %8s   (ns, medians; goal <= 0.70)\n", "format", "engine", "floor", "swprintf",
+  std::printf("\n%-12s %10s %10s %10s %8s   (CPU ns, medians; goal <= 0.70)\n", "format", "engine", "floor", "swprintf",
               "ratio");
   for (const FORMAT_CASE &Case : Cases) {
     double EngineTime = Reporter.Median["Engine/" + std::string(Case.Name)];

@@ -265,19 +265,76 @@ bool RunDirective(FORMAT_STATE *State) {
   return !FormatEnded;
 }
 
-// A width or precision may come from data and be near 2^64. Once the
-// destination takes no more, the copies but the last are only counted; the
-// last is stored, so that a line feed after it sees the right character
-// before it. Quit console output drops them all.
-VOID EmitCopies(FORMAT_STATE *State, CHAR16 Character, UINTN Copies) {
-  while (Copies > 0 && !OutputQuit(State)) {
-    if (Copies > 1 && DestinationTakesNoMore(State)) {
-      State->Count += Copies - 1;
-      Copies = 1;
-    }
-    EmitChar(State, Character);
-    Copies--;
+// The characters from Text on that need no care of their own, at most
+// Limit: a run ends before a terminator, a '%' or a line feed.
+UINTN PlainRunLength(const CHAR16 *Text, UINTN Limit) {
+  UINTN Length = 0;
+  while (Length < Limit && Text[Length] != 0 && Text[Length] != u'%' && Text[Length] != u'\n') {
+    Length++;
   }
+  return Length;
+}
+
+// Length characters of a CHAR16 text, none of them a terminator: plain runs
+// in one copy each, every other character through EmitChar.
+VOID EmitText(FORMAT_STATE *State, const CHAR16 *Text, UINTN Length) {
+  while (Length > 0) {
+    UINTN Run = PlainRunLength(Text, Length);
+    if (Run == 0) {
+      EmitChar(State, *Text);
+      Run = 1;
+    } else {
+      Run = EmitRun(State, Text, Run);
+    }
+    Text += Run;
+    Length -= Run;
+  }
+}
+
+// The item text's length: up to its terminator, at most Precision.
+UINTN MeasureItem(FORMAT_ITEM *Item) {
+  UINTN Length = 0;
+  if (Item->Reader.Is8Bit) {
+    Item->Reader.Position = 0;
+    while (Length < Item->Precision && ReadNextChar(&Item->Reader) != 0) {
+      Length++;
+    }
+    return Length;
+  }
+  const CHAR16 *Text = static_cast<const CHAR16 *>(Item->Reader.Text);
+  while (Length < Item->Precision && Text[Length] != 0) {
+    Length++;
+  }
+  return Length;
+}
+
+// 8-bit text is widened one character at a time.
+VOID EmitItemText(FORMAT_STATE *State, UINTN Length) {
+  FORMAT_ITEM *Item = State->Item;
+  if (!Item->Reader.Is8Bit) {
+    EmitText(State, static_cast<const CHAR16 *>(Item->Reader.Text), Length);
+    return;
+  }
+  Item->Reader.Position = 0;
+  for (UINTN Index = 0; Index < Length; Index++) {
+    EmitChar(State, ReadNextChar(&Item->Reader));
+  }
+}
+
+// A plain run of the format at its Position, copied as it stands; 0 when the
+// next character needs care of its own. 8-bit formats are read one
+// character at a time.
+UINTN EmitFormatRun(FORMAT_STATE *State) {
+  if (State->Format.Is8Bit) {
+    return 0;
+  }
+  const CHAR16 *Text = static_cast<const CHAR16 *>(State->Format.Text) + State->Format.Position;
+  UINTN Run = PlainRunLength(Text, static_cast<UINTN>(State->BufferEnd - State->Cursor));
+  if (Run != 0) {
+    EmitRun(State, Text, Run);
+    State->Format.Position += Run;
+  }
+  return Run;
 }
 
 }  // namespace
@@ -292,11 +349,7 @@ CHAR16 ReadNextChar(TEXT_READER *Reader) {
 
 VOID EmitItem(FORMAT_STATE *State) {
   FORMAT_ITEM *Item = State->Item;
-  Item->Reader.Position = 0;
-  UINTN Length = 0;
-  while (Length < Item->Precision && ReadNextChar(&Item->Reader) != 0) {
-    Length++;
-  }
+  UINTN Length = MeasureItem(Item);
   if (Item->Precision == PrecisionNotGiven) {
     Item->Precision = Length;
   }
@@ -310,10 +363,7 @@ VOID EmitItem(FORMAT_STATE *State) {
     EmitCopies(State, u' ', SpaceFill);
   }
   EmitCopies(State, Item->Pad, Item->Width - Length);
-  Item->Reader.Position = 0;
-  for (UINTN Index = 0; Index < Length; Index++) {
-    EmitChar(State, ReadNextChar(&Item->Reader));
-  }
+  EmitItemText(State, Length);
   if (!Item->RightAlign) {
     EmitCopies(State, u' ', SpaceFill);
   }
@@ -343,6 +393,9 @@ UINTN RunFormat(FORMAT_STATE *State) {
   State->Item = &Item;
 
   for (;;) {
+    if (EmitFormatRun(State) != 0) {
+      continue;
+    }
     CHAR16 Character = ReadNextChar(&State->Format);
     if (Character == 0) {
       break;

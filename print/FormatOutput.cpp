@@ -17,6 +17,21 @@ bool DestinationTakesNoMore(const FORMAT_STATE *State) {
   return State->TakesNoMore != nullptr && State->TakesNoMore(State->Context);
 }
 
+namespace {
+
+UINTN Room(const FORMAT_STATE *State) { return static_cast<UINTN>(State->BufferEnd - State->Cursor); }
+
+// Run characters have just been stored at Cursor.
+VOID Advance(FORMAT_STATE *State, UINTN Run) {
+  State->Cursor += Run;
+  State->Count += Run;
+  if (State->Cursor == State->BufferEnd) {
+    FlushOutput(State);
+  }
+}
+
+}  // namespace
+
 VOID EmitChar(FORMAT_STATE *State, CHAR16 Character) {
   if (OutputQuit(State)) {
     return;
@@ -26,10 +41,35 @@ VOID EmitChar(FORMAT_STATE *State, CHAR16 Character) {
   if (Character == u'\n' && State->Cursor[-1] != u'\r') {
     EmitChar(State, u'\r');
   }
-  *State->Cursor++ = Character;
-  State->Count++;
-  if (State->Cursor == State->BufferEnd) {
-    FlushOutput(State);
+  *State->Cursor = Character;
+  Advance(State, 1);
+}
+
+UINTN EmitRun(FORMAT_STATE *State, const CHAR16 *Text, UINTN Length) {
+  UINTN Run = Length < Room(State) ? Length : Room(State);
+  if (!OutputQuit(State)) {
+    MemCopy(State->Cursor, Text, Run * sizeof(CHAR16));
+    Advance(State, Run);
+  }
+  return Run;
+}
+
+// A width or precision may come from data and be near 2^64. Once the
+// destination takes no more, the copies but the last are only counted; the
+// last is stored, so that a line feed after it sees the right character
+// before it. Quit console output drops them all.
+VOID EmitCopies(FORMAT_STATE *State, CHAR16 Character, UINTN Copies) {
+  while (Copies > 0 && !OutputQuit(State)) {
+    if (Copies > 1 && DestinationTakesNoMore(State)) {
+      State->Count += Copies - 1;
+      Copies = 1;
+    }
+    UINTN Run = Copies < Room(State) ? Copies : Room(State);
+    for (UINTN Index = 0; Index < Run; Index++) {
+      State->Cursor[Index] = Character;
+    }
+    Copies -= Run;
+    Advance(State, Run);
   }
 }
 

@@ -70,6 +70,13 @@ UINTN RunFormat(FORMAT_STATE *State);
 CHAR16 ReadNextChar(TEXT_READER *Reader);
 
 VOID EmitChar(FORMAT_STATE *State, CHAR16 Character);
+// Text that holds no line feed goes into the buffer as EmitChar would put
+// it there, as much as fits before the buffer's end in one copy. Returns how
+// many characters were taken (also when quit console output drops them).
+UINTN EmitRun(FORMAT_STATE *State, const CHAR16 *Text, UINTN Length);
+// Copies of a fill character, which is never a line feed, in runs up to the
+// buffer's end.
+VOID EmitCopies(FORMAT_STATE *State, CHAR16 Character, UINTN Copies);
 VOID FlushOutput(FORMAT_STATE *State);
 VOID ChangeAttribute(FORMAT_STATE *State, UINTN Attribute);
 VOID EmitItem(FORMAT_STATE *State);

@@ -1,7 +1,5 @@
 #include "print/NumberText.h"
 
-#include "runtime/Arithmetic.h"
-
 namespace {
 
 constexpr CHAR16 HexDigits[] = u"0123456789ABCDEF";
@@ -26,7 +24,7 @@ VOID HexToText(CHAR16 *Dst, UINT64 Value) {
   UINTN Count = 0;
   do {
     Digits[Count++] = HexDigits[Value & 0xF];
-    Value = U64ShiftRight(Value, 4);
+    Value >>= 4;
   } while (Value != 0);
   *WriteReversed(Dst, Digits, Count) = 0;
 }
@@ -45,10 +43,10 @@ VOID DecimalToText(CHAR16 *Dst, BOOLEAN Comma, INT64 Value) {
   }
   CHAR16 Digits[20];
   UINTN Count = 0;
+  // Division by the constant 10 compiles to a multiplication.
   while (Magnitude != 0) {
-    UINT64 Remainder = 0;
-    Magnitude = U64DivRem(Magnitude, 10, &Remainder);
-    Digits[Count++] = static_cast<CHAR16>(u'0' + Remainder);
+    Digits[Count++] = static_cast<CHAR16>(u'0' + Magnitude % 10);
+    Magnitude /= 10;
   }
   UINTN Countdown = (Comma ? FirstGroupCountdown[Count % 3] : NoGroupCountdown) + 1;
   while (Count > 0) {

@@ -1,4 +1,4 @@
-// Byte copy and fill, string routines, GUID comparison and the 64-bit helpers.
+// Memory copy and fill, string routines, GUID comparison and the 64-bit helpers.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -30,11 +30,44 @@ TEST(MemCopy, HandlesOverlapInBothDirections) {
   }
 }
 
+// Word copies with their byte tails, in both directions, at every distance
+// below and above a word: the same bytes as the C library's memmove.
+TEST(MemCopy, MatchesMemmoveAtEveryOffsetAndLength) {
+  constexpr size_t Size = 48;
+  for (size_t To = 0; To < Size; To++) {
+    for (size_t From = 0; From < Size; From++) {
+      for (size_t Length = 0; Length <= Size - (To > From ? To : From); Length++) {
+        unsigned char Got[Size], Want[Size];
+        for (size_t Index = 0; Index < Size; Index++) {
+          Got[Index] = Want[Index] = static_cast<unsigned char>(Index * 7 + 1);
+        }
+        MemCopy(Got + To, Got + From, Length);
+        std::memmove(Want + To, Want + From, Length);
+        ASSERT_EQ(std::memcmp(Got, Want, Size), 0) << "to " << To << " from " << From << " length " << Length;
+      }
+    }
+  }
+}
+
 TEST(MemSet, FillsExactlyTheRange) {
   unsigned char Buffer[6] = {1, 1, 1, 1, 1, 1};
   MemSet(Buffer + 1, 4, 0xAB);
   const unsigned char Want[6] = {1, 0xAB, 0xAB, 0xAB, 0xAB, 1};
   EXPECT_EQ(std::memcmp(Buffer, Want, 6), 0);
+}
+
+TEST(MemSet, FillsEveryOffsetAndLengthByWordsAndBytes) {
+  constexpr size_t Size = 40;
+  for (size_t Offset = 0; Offset < Size; Offset++) {
+    for (size_t Length = 0; Offset + Length <= Size; Length++) {
+      unsigned char Got[Size], Want[Size];
+      std::memset(Got, 1, Size);
+      std::memset(Want, 1, Size);
+      MemSet(Got + Offset, Length, 0xC5);
+      std::memset(Want + Offset, 0xC5, Length);
+      ASSERT_EQ(std::memcmp(Got, Want, Size), 0) << "offset " << Offset << " length " << Length;
+    }
+  }
 }
 
 TEST(StrTrimChar, RemovesOnlyTheOuterRuns) {
