@@ -198,13 +198,34 @@ constexpr DIRECTIVE_ROW DirectiveTable[] = {
 
 constexpr DIRECTIVE_ROW UnknownRow = {0, UnknownLetter, nullptr};
 
-const DIRECTIVE_ROW &FindDirective(CHAR16 Letter) {
-  for (const DIRECTIVE_ROW &Row : DirectiveTable) {
-    if (Row.Letter == Letter) {
-      return Row;
-    }
+constexpr UINTN DirectiveRows = sizeof(DirectiveTable) / sizeof(DirectiveTable[0]);
+constexpr UINTN IndexedLetters = 128;  // every letter of the table is below
+static_assert(DirectiveRows < 0xFF);
+
+// The table's row for each letter below 128, worked out when the image is
+// built, so that a directive letter costs one look-up instead of a search.
+struct DIRECTIVE_INDEX {
+  UINT8 Row[IndexedLetters];
+};
+
+constexpr DIRECTIVE_INDEX IndexDirectiveTable() {
+  DIRECTIVE_INDEX Index = {};
+  for (UINT8 &Row : Index.Row) {
+    Row = DirectiveRows;
   }
-  return UnknownRow;
+  for (UINTN Row = 0; Row < DirectiveRows; Row++) {
+    Index.Row[DirectiveTable[Row].Letter] = static_cast<UINT8>(Row);
+  }
+  return Index;
+}
+
+constexpr DIRECTIVE_INDEX DirectiveIndex = IndexDirectiveTable();
+
+const DIRECTIVE_ROW &FindDirective(CHAR16 Letter) {
+  if (Letter >= IndexedLetters || DirectiveIndex.Row[Letter] == DirectiveRows) {
+    return UnknownRow;
+  }
+  return DirectiveTable[DirectiveIndex.Row[Letter]];
 }
 
 bool IsDigit(CHAR16 Character) { return Character >= u'0' && Character <= u'9'; }
@@ -275,11 +296,11 @@ UINTN PlainRunLength(const CHAR16 *Text, UINTN Limit) {
   return Length;
 }
 
-// Length characters of a CHAR16 text, none of them a terminator: plain runs
-// in one copy each, every other character through EmitChar.
-VOID EmitText(FORMAT_STATE *State, const CHAR16 *Text, UINTN Length) {
+// Length characters of a CHAR16 text, none of them a terminator: the runs
+// between its line feeds in one copy each, each line feed through EmitChar.
+VOID EmitText(FORMAT_STATE *State, const CHAR16 *Text, UINTN Length, bool HasLineFeed) {
   while (Length > 0) {
-    UINTN Run = PlainRunLength(Text, Length);
+    UINTN Run = HasLineFeed ? PlainRunLength(Text, Length) : Length;
     if (Run == 0) {
       EmitChar(State, *Text);
       Run = 1;
@@ -291,32 +312,39 @@ VOID EmitText(FORMAT_STATE *State, const CHAR16 *Text, UINTN Length) {
   }
 }
 
-// The item text's length: up to its terminator, at most Precision.
-UINTN MeasureItem(FORMAT_ITEM *Item) {
-  UINTN Length = 0;
+// An item text measured once: its length up to its terminator, at most
+// Precision, and whether a line feed lies within that length.
+struct ITEM_EXTENT {
+  UINTN Length;
+  bool HasLineFeed;
+};
+
+ITEM_EXTENT MeasureItem(FORMAT_ITEM *Item) {
+  ITEM_EXTENT Extent = {0, false};
   if (Item->Reader.Is8Bit) {
     Item->Reader.Position = 0;
-    while (Length < Item->Precision && ReadNextChar(&Item->Reader) != 0) {
-      Length++;
+    while (Extent.Length < Item->Precision && ReadNextChar(&Item->Reader) != 0) {
+      Extent.Length++;
     }
-    return Length;
+    return Extent;
   }
   const CHAR16 *Text = static_cast<const CHAR16 *>(Item->Reader.Text);
-  while (Length < Item->Precision && Text[Length] != 0) {
-    Length++;
+  while (Extent.Length < Item->Precision && Text[Extent.Length] != 0) {
+    Extent.HasLineFeed |= Text[Extent.Length] == u'\n';
+    Extent.Length++;
   }
-  return Length;
+  return Extent;
 }
 
 // 8-bit text is widened one character at a time.
-VOID EmitItemText(FORMAT_STATE *State, UINTN Length) {
+VOID EmitItemText(FORMAT_STATE *State, ITEM_EXTENT Extent) {
   FORMAT_ITEM *Item = State->Item;
   if (!Item->Reader.Is8Bit) {
-    EmitText(State, static_cast<const CHAR16 *>(Item->Reader.Text), Length);
+    EmitText(State, static_cast<const CHAR16 *>(Item->Reader.Text), Extent.Length, Extent.HasLineFeed);
     return;
   }
   Item->Reader.Position = 0;
-  for (UINTN Index = 0; Index < Length; Index++) {
+  for (UINTN Index = 0; Index < Extent.Length; Index++) {
     EmitChar(State, ReadNextChar(&Item->Reader));
   }
 }
@@ -349,7 +377,8 @@ CHAR16 ReadNextChar(TEXT_READER *Reader) {
 
 VOID EmitItem(FORMAT_STATE *State) {
   FORMAT_ITEM *Item = State->Item;
-  UINTN Length = MeasureItem(Item);
+  ITEM_EXTENT Extent = MeasureItem(Item);
+  UINTN Length = Extent.Length;
   if (Item->Precision == PrecisionNotGiven) {
     Item->Precision = Length;
   }
@@ -363,7 +392,7 @@ VOID EmitItem(FORMAT_STATE *State) {
     EmitCopies(State, u' ', SpaceFill);
   }
   EmitCopies(State, Item->Pad, Item->Width - Length);
-  EmitItemText(State, Length);
+  EmitItemText(State, Extent);
   if (!Item->RightAlign) {
     EmitCopies(State, u' ', SpaceFill);
   }

@@ -85,8 +85,12 @@ VOID FlushOutput(FORMAT_STATE *State) {
     State->Output(State->Context, State->BufferStart);
   }
   // Keep the last two characters written as the look-behind; with fewer than
-  // two new ones the older look-behind shifts down (the ranges overlap).
-  MemCopy(State->BufferStart - 2, State->Cursor - 2, 2 * sizeof(CHAR16));
+  // two new ones the older look-behind shifts down (the ranges overlap, so
+  // both are read before either is written).
+  CHAR16 Older = State->Cursor[-2];
+  CHAR16 Newer = State->Cursor[-1];
+  State->BufferStart[-2] = Older;
+  State->BufferStart[-1] = Newer;
   State->Cursor = State->BufferStart;
 }
 

@@ -1,20 +1,21 @@
 #include "print/PoolString.h"
 
-#include "runtime/Memory.h"
 #include "runtime/Pool.h"
 #include "runtime/Strings.h"
 
 constexpr UINTN PoolStringSpare = 1024;
 
+// The text up to its terminator, cut at Capacity: one pass that copies as it
+// measures, and stops at the cut without reading further.
 EFI_STATUS BufferAppend(POOL_STRING *String, const CHAR16 *Text) {
-  UINTN Count = StrLength(Text);
-  if (String->Length + Count > String->Capacity) {
-    Count = String->Capacity - String->Length;
+  CHAR16 *To = String->Str + String->Length;
+  UINTN Room = String->Capacity - String->Length;
+  UINTN Count = 0;
+  while (Count < Room && Text[Count] != 0) {
+    To[Count] = Text[Count];
+    Count++;
   }
-  if (Count != 0) {
-    MemCopy(String->Str + String->Length, Text, Count * sizeof(CHAR16));
-    String->Length += Count;
-  }
+  String->Length += Count;
   if (String->Capacity != 0) {
     String->Str[String->Length] = 0;
   }
