@@ -1,21 +1,23 @@
 #include "print/PoolString.h"
 
+#include "runtime/Memory.h"
 #include "runtime/Pool.h"
 #include "runtime/Strings.h"
 
 constexpr UINTN PoolStringSpare = 1024;
 
-// The text up to its terminator, cut at Capacity: one pass that copies as it
-// measures, and stops at the cut without reading further.
 EFI_STATUS BufferAppend(POOL_STRING *String, const CHAR16 *Text) {
-  CHAR16 *To = String->Str + String->Length;
-  UINTN Room = String->Capacity - String->Length;
-  UINTN Count = 0;
-  while (Count < Room && Text[Count] != 0) {
-    To[Count] = Text[Count];
-    Count++;
+  return BufferAppendUnits(String, Text, StrLength(Text));
+}
+
+EFI_STATUS BufferAppendUnits(POOL_STRING *String, const CHAR16 *Text, UINTN Count) {
+  if (String->Length + Count > String->Capacity) {
+    Count = String->Capacity - String->Length;
   }
-  String->Length += Count;
+  if (Count != 0) {
+    MemCopy(String->Str + String->Length, Text, Count * sizeof(CHAR16));
+    String->Length += Count;
+  }
   if (String->Capacity != 0) {
     String->Str[String->Length] = 0;
   }
@@ -23,7 +25,11 @@ EFI_STATUS BufferAppend(POOL_STRING *String, const CHAR16 *Text) {
 }
 
 EFI_STATUS PoolStringAppend(POOL_STRING *String, const CHAR16 *Text) {
-  UINTN Need = String->Length + StrLength(Text) + 1;
+  return PoolStringAppendUnits(String, Text, StrLength(Text));
+}
+
+EFI_STATUS PoolStringAppendUnits(POOL_STRING *String, const CHAR16 *Text, UINTN Count) {
+  UINTN Need = String->Length + Count + 1;
   if (Need > String->Capacity) {
     String->Capacity = Need + PoolStringSpare;
     // PoolReallocate frees the old block also when it fails.
@@ -34,5 +40,5 @@ EFI_STATUS PoolStringAppend(POOL_STRING *String, const CHAR16 *Text) {
       String->Capacity = 0;
     }
   }
-  return BufferAppend(String, Text);
+  return BufferAppendUnits(String, Text, Count);
 }

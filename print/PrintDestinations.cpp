@@ -30,7 +30,7 @@ VOID SetDeviceAttributes(FORMAT_STATE *State, const EFI_SIMPLE_TEXT_OUTPUT_PROTO
 }
 
 EFI_STATUS OutputToBuffer(VOID *Context, const CHAR16 *Text) {
-  return BufferAppend(static_cast<POOL_STRING *>(Context), Text);
+  return BufferAppendUnits(static_cast<POOL_STRING *>(Context), Text, FlushedPieceLength(Text));
 }
 
 BOOLEAN FixedBufferFull(VOID *Context) {
@@ -49,7 +49,7 @@ struct APPEND_RUN {
 EFI_STATUS OutputToPoolString(VOID *Context, const CHAR16 *Text) {
   APPEND_RUN *Run = static_cast<APPEND_RUN *>(Context);
   if (!Run->Dropped) {
-    PoolStringAppend(Run->String, Text);
+    PoolStringAppendUnits(Run->String, Text, FlushedPieceLength(Text));
     Run->Dropped = Run->String->Str == nullptr;
   }
   return EFI_SUCCESS;
