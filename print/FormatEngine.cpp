@@ -357,7 +357,7 @@ UINTN EmitFormatRun(FORMAT_STATE *State) {
     return 0;
   }
   const CHAR16 *Text = static_cast<const CHAR16 *>(State->Format.Text) + State->Format.Position;
-  UINTN Run = PlainRunLength(Text, static_cast<UINTN>(State->BufferEnd - State->Cursor));
+  UINTN Run = PlainRunLength(Text, BufferRoom(State));
   if (Run != 0) {
     EmitRun(State, Text, Run);
     State->Format.Position += Run;

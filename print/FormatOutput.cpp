@@ -17,9 +17,9 @@ bool DestinationTakesNoMore(const FORMAT_STATE *State) {
   return State->TakesNoMore != nullptr && State->TakesNoMore(State->Context);
 }
 
-namespace {
+UINTN BufferRoom(const FORMAT_STATE *State) { return static_cast<UINTN>(State->BufferEnd - State->Cursor); }
 
-UINTN Room(const FORMAT_STATE *State) { return static_cast<UINTN>(State->BufferEnd - State->Cursor); }
+namespace {
 
 // Run characters have just been stored at Cursor.
 VOID Advance(FORMAT_STATE *State, UINTN Run) {
@@ -46,7 +46,8 @@ VOID EmitChar(FORMAT_STATE *State, CHAR16 Character) {
 }
 
 UINTN EmitRun(FORMAT_STATE *State, const CHAR16 *Text, UINTN Length) {
-  UINTN Run = Length < Room(State) ? Length : Room(State);
+  UINTN Room = BufferRoom(State);
+  UINTN Run = Length < Room ? Length : Room;
   if (!OutputQuit(State)) {
     MemCopy(State->Cursor, Text, Run * sizeof(CHAR16));
     Advance(State, Run);
@@ -64,7 +65,8 @@ VOID EmitCopies(FORMAT_STATE *State, CHAR16 Character, UINTN Copies) {
       State->Count += Copies - 1;
       Copies = 1;
     }
-    UINTN Run = Copies < Room(State) ? Copies : Room(State);
+    UINTN Room = BufferRoom(State);
+    UINTN Run = Copies < Room ? Copies : Room;
     for (UINTN Index = 0; Index < Run; Index++) {
       State->Cursor[Index] = Character;
     }

@@ -70,6 +70,8 @@ UINTN RunFormat(FORMAT_STATE *State);
 CHAR16 ReadNextChar(TEXT_READER *Reader);
 
 VOID EmitChar(FORMAT_STATE *State, CHAR16 Character);
+// Characters the buffer takes before it is full and flushed.
+UINTN BufferRoom(const FORMAT_STATE *State);
 // Text that holds no line feed goes into the buffer as EmitChar would put
 // it there, as much as fits before the buffer's end in one copy. Returns how
 // many characters were taken (also when quit console output drops them).
