@@ -1,8 +1,11 @@
 // Wildcard matching: every pattern element and its escapes, as one table.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "runtime/CharCase.h"
 #include "runtime/WildcardMatch.h"
 
 namespace {
@@ -76,6 +79,176 @@ TEST(WildcardMatch, FollowsEveryElementRule) {
   for (const Case &C : Cases) {
     EXPECT_EQ(WildcardMatch(C.String.c_str(), C.Pattern.c_str()), C.Want ? TRUE : FALSE)
         << "case " << &C - Cases << ": string of " << C.String.size() << " units";
+  }
+}
+
+// The matching rules read literally: each '*' tries every remaining position
+// of the string recursively. Exponential in the number of stars, so only for
+// short inputs; the library's matcher must agree with it everywhere.
+namespace reference {
+
+struct Element {
+  CHAR16 Unit;
+  bool Escaped;
+  const CHAR16 *Next;
+};
+
+Element Read(const CHAR16 *P) {
+  if (P[0] != WildcardEscape) {
+    return {P[0], false, P[0] == 0 ? P : P + 1};
+  }
+  if (P[1] == 0) {
+    return {0, true, P + 1};
+  }
+  return {P[1], true, P + 2};
+}
+
+bool Is(const Element &E, CHAR16 Unit) { return !E.Escaped && E.Unit == Unit; }
+
+const CHAR16 *SetEnd(const CHAR16 *P) {
+  while (*P != 0) {
+    Element E = Read(P);
+    if (Is(E, u']')) {
+      return P;
+    }
+    if (E.Unit == 0) {
+      return nullptr;
+    }
+    P = E.Next;
+  }
+  return nullptr;
+}
+
+bool InSet(const CHAR16 *Text, const CHAR16 *End, CHAR16 Unit) {
+  std::vector<Element> Members;
+  for (const CHAR16 *P = Text; P < End; P = Members.back().Next) {
+    Members.push_back(Read(P));
+  }
+  if (Members.size() == 3 && Is(Members[1], u'-')) {
+    return CharToUpper(Unit) >= CharToUpper(Members[0].Unit) && CharToUpper(Unit) <= CharToUpper(Members[2].Unit);
+  }
+  for (const Element &M : Members) {
+    if (M.Unit == Unit) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Match(const CHAR16 *S, const CHAR16 *P) {
+  while (true) {
+    Element E = Read(P);
+    if (E.Unit == 0) {
+      return *S == 0;
+    }
+    if (Is(E, u'*')) {
+      for (; *S != 0; S++) {
+        if (Match(S, E.Next)) {
+          return true;
+        }
+      }
+      P = E.Next;
+      continue;
+    }
+    if (Is(E, u'?')) {
+      if (*S == 0) {
+        return false;
+      }
+      S++;
+      P = E.Next;
+      continue;
+    }
+    if (Is(E, u'[')) {
+      if (*S == 0) {
+        return false;
+      }
+      const CHAR16 *End = SetEnd(E.Next);
+      if (End == nullptr) {
+        if (*S != u'[') {
+          return false;
+        }
+        S++;
+        P = E.Next;
+        continue;
+      }
+      if (!InSet(E.Next, End, *S)) {
+        return false;
+      }
+      S++;
+      P = End + 1;
+      continue;
+    }
+    if (CharToUpper(E.Unit) != CharToUpper(*S)) {
+      return false;
+    }
+    S++;
+    P = E.Next;
+  }
+}
+
+}  // namespace reference
+
+// A small deterministic generator, so a failure names a case that comes back.
+struct Generator {
+  uint64_t State;
+  uint32_t Below(uint32_t Limit) {
+    State = State * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<uint32_t>(State >> 33) % Limit;
+  }
+  std::u16string Text(const std::u16string &Alphabet, uint32_t MaxLength) {
+    std::u16string Out(Below(MaxLength + 1), u' ');
+    for (CHAR16 &Unit : Out) {
+      Unit = Alphabet[Below(static_cast<uint32_t>(Alphabet.size()))];
+    }
+    return Out;
+  }
+};
+
+std::string Show(const std::u16string &Text) {
+  std::string Out;
+  for (CHAR16 Unit : Text) {
+    Out += Unit == WildcardEscape ? std::string("\\3") : std::string(1, static_cast<char>(Unit));
+  }
+  return "\"" + Out + "\"";
+}
+
+// Small alphabets full of metacharacters, so that runs of stars, sets,
+// ranges, escaped units, lone escapes and unclosed brackets all come up; the
+// strings hold the same units, in both cases.
+TEST(WildcardMatch, AgreesWithTheRecursiveRuleOnGeneratedCases) {
+  const std::u16string PatternUnits = u"aAb*?[]-\3";
+  const std::u16string StringUnits = u"aAbB[]-*\3";
+  Generator Random{0x4B454C4D};
+  for (int Round = 0; Round < 200000; Round++) {
+    std::u16string Pattern = Random.Text(PatternUnits, 10);
+    std::u16string String = Random.Text(StringUnits, 7);
+    bool Want = reference::Match(String.c_str(), Pattern.c_str());
+    ASSERT_EQ(WildcardMatch(String.c_str(), Pattern.c_str()), Want ? TRUE : FALSE)
+        << "string " << Show(String) << " pattern " << Show(Pattern);
+  }
+}
+
+// Inputs whose cost explodes under the recursive rule (seconds to hours) or
+// under a '[' scan repeated for every position; they must come back at once.
+TEST(WildcardMatch, ManyStarsAndUnclosedBracketsFinishAtOnce) {
+  struct {
+    std::u16string String, Pattern;
+    bool Want;
+  } const Cases[] = {
+      {std::u16string(30, u'a'), std::u16string(10, u'*') + u"b", false},
+      {std::u16string(20, u'a'), std::u16string(16, u'*') + u"b", false},
+      {std::u16string(5000, u'a'), [] {
+         std::u16string P;
+         for (int I = 0; I < 60; I++) P += u"*a";
+         return P + u"b";
+       }(), false},
+      {std::u16string(5000, u'a'), std::u16string(300, u'*') + u"?" + std::u16string(300, u'*'), true},
+      {std::u16string(3000, u'['), u"*" + std::u16string(2000, u'[') + u"x", false},
+      {std::u16string(3000, u'['), u"*" + std::u16string(2000, u'[') + u"[", true},
+  };
+  for (const auto &Case : Cases) {
+    EXPECT_EQ(WildcardMatch(Case.String.c_str(), Case.Pattern.c_str()), Case.Want ? TRUE : FALSE)
+        << "pattern of " << Case.Pattern.size() << " units";
   }
 }
 
