@@ -3,10 +3,9 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
-#include "runtime/CharCase.h"
 #include "runtime/WildcardMatch.h"
+#include "tests/runtime/WildcardReference.h"
 
 namespace {
 
@@ -82,111 +81,6 @@ TEST(WildcardMatch, FollowsEveryElementRule) {
   }
 }
 
-// The matching rules read literally: each '*' tries every remaining position
-// of the string recursively. Exponential in the number of stars, so only for
-// short inputs; the library's matcher must agree with it everywhere.
-namespace reference {
-
-struct Element {
-  CHAR16 Unit;
-  bool Escaped;
-  const CHAR16 *Next;
-};
-
-Element Read(const CHAR16 *P) {
-  if (P[0] != WildcardEscape) {
-    return {P[0], false, P[0] == 0 ? P : P + 1};
-  }
-  if (P[1] == 0) {
-    return {0, true, P + 1};
-  }
-  return {P[1], true, P + 2};
-}
-
-bool Is(const Element &E, CHAR16 Unit) { return !E.Escaped && E.Unit == Unit; }
-
-const CHAR16 *SetEnd(const CHAR16 *P) {
-  while (*P != 0) {
-    Element E = Read(P);
-    if (Is(E, u']')) {
-      return P;
-    }
-    if (E.Unit == 0) {
-      return nullptr;
-    }
-    P = E.Next;
-  }
-  return nullptr;
-}
-
-bool InSet(const CHAR16 *Text, const CHAR16 *End, CHAR16 Unit) {
-  std::vector<Element> Members;
-  for (const CHAR16 *P = Text; P < End; P = Members.back().Next) {
-    Members.push_back(Read(P));
-  }
-  if (Members.size() == 3 && Is(Members[1], u'-')) {
-    return CharToUpper(Unit) >= CharToUpper(Members[0].Unit) && CharToUpper(Unit) <= CharToUpper(Members[2].Unit);
-  }
-  for (const Element &M : Members) {
-    if (M.Unit == Unit) {
-      return true;
-    }
-  }
-  return false;
-}
-
-bool Match(const CHAR16 *S, const CHAR16 *P) {
-  while (true) {
-    Element E = Read(P);
-    if (E.Unit == 0) {
-      return *S == 0;
-    }
-    if (Is(E, u'*')) {
-      for (; *S != 0; S++) {
-        if (Match(S, E.Next)) {
-          return true;
-        }
-      }
-      P = E.Next;
-      continue;
-    }
-    if (Is(E, u'?')) {
-      if (*S == 0) {
-        return false;
-      }
-      S++;
-      P = E.Next;
-      continue;
-    }
-    if (Is(E, u'[')) {
-      if (*S == 0) {
-        return false;
-      }
-      const CHAR16 *End = SetEnd(E.Next);
-      if (End == nullptr) {
-        if (*S != u'[') {
-          return false;
-        }
-        S++;
-        P = E.Next;
-        continue;
-      }
-      if (!InSet(E.Next, End, *S)) {
-        return false;
-      }
-      S++;
-      P = End + 1;
-      continue;
-    }
-    if (CharToUpper(E.Unit) != CharToUpper(*S)) {
-      return false;
-    }
-    S++;
-    P = E.Next;
-  }
-}
-
-}  // namespace reference
 
 // A small deterministic generator, so a failure names a case that comes back.
 struct Generator {
@@ -222,7 +116,7 @@ TEST(WildcardMatch, AgreesWithTheRecursiveRuleOnGeneratedCases) {
   for (int Round = 0; Round < 200000; Round++) {
     std::u16string Pattern = Random.Text(PatternUnits, 10);
     std::u16string String = Random.Text(StringUnits, 7);
-    bool Want = reference::Match(String.c_str(), Pattern.c_str());
+    bool Want = wildcard_reference::Match(String.c_str(), Pattern.c_str());
     ASSERT_EQ(WildcardMatch(String.c_str(), Pattern.c_str()), Want ? TRUE : FALSE)
         << "string " << Show(String) << " pattern " << Show(Pattern);
   }
