@@ -9,6 +9,7 @@
 #include "platform/EfiTime.h"
 #include "platform/ShellEnvironment.h"
 #include "print/Print.h"
+#include "print/TextLoss.h"
 #include "runtime/Pool.h"
 
 namespace {
@@ -143,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
 
   // Each run on a fresh firmware whose shell names one GUID.
   auto Step = [&](auto &&Body) {
-    fuzz::Rig Rig(1 << 18);
+    fuzz::Rig Rig(1 << 16);
     fake::FakeShellEnvironment Shell;
     Shell.Names[fake::GuidKey(NamedGuid)] = u"BlockIo";
     Rig.Firmware.Install(Rig.Firmware.NewHandle(), ShellEnvironmentProtocolGuid, &Shell.Protocol);
@@ -179,8 +180,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
   const bool WholeKnown = Whole != u"\xFFFF";
 
   // The fixed buffer holds the start of the same text.
+  std::u16string Placed;
   Step([&](fuzz::Rig &Rig) {
-    std::u16string Placed = CheckBuffer(Rig, Format, Args, BufferSize);
+    Placed = CheckBuffer(Rig, Format, Args, BufferSize);
     if (WholeKnown && BufferSize >= 4) {
       const size_t Limit = BufferSize / 2 - 1;
       FUZZ_CHECK(Whole.compare(0, Placed.size(), Placed) == 0, "the buffer holds the start of the text");
@@ -191,28 +193,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
   });
 
   if (FailNth == 0) return 0;
-  // One allocation fails: the buffer keeps its promises; the pool string
-  // either holds the whole text after its head or says that it lost text.
+  // One allocation fails: both destinations keep their promises, and any
+  // text that differs from the run without the failure is counted as lost.
   Step([&](fuzz::Rig &Rig) {
     Rig.FailAllocationAfterNow(FailNth);
-    CheckBuffer(Rig, Format, Args, BufferSize);
+    UINTN LossesBefore = TextLosses();
+    std::u16string Got = CheckBuffer(Rig, Format, Args, BufferSize);
+    FUZZ_CHECK(Got == Placed || TextLosses() != LossesBefore,
+               "the buffer holds " + fuzz::Show(Got) + " instead of " + fuzz::Show(Placed) + ", no loss counted");
   });
   Step([&](fuzz::Rig &Rig) {
     POOL_STRING String = {nullptr, 0, 0};
     PrintAppend(&String, Head.c_str());
     Rig.FailAllocationAfterNow(FailNth);
+    UINTN LossesBefore = TextLosses();
     CHAR16 *Result = PrintAppendArgs(&String, Format.c_str(), Args.Args());
+    const bool Lost = TextLosses() != LossesBefore;
     FUZZ_CHECK(Result == String.Str, "PrintAppend returns the string's Str");
     if (Result == nullptr) {
       FUZZ_CHECK(String.Length == 0 && String.Capacity == 0, "a dropped string is empty");
+      FUZZ_CHECK(Lost, "a string dropped without a loss counted");
       return;
     }
     FUZZ_CHECK(Result[String.Length] == 0, "terminated at Length");
     std::u16string Got = Text(Result, String.Length);
     PoolFree(Result);
-    if (WholeKnown) {
-      FUZZ_CHECK(Got == Head + Whole, "a string that lost text is returned as whole: " + fuzz::Show(Got));
+    if (WholeKnown && !Lost) {
+      FUZZ_CHECK(Got == Head + Whole, "text lost without a count: " + fuzz::Show(Got));
     }
+    FUZZ_CHECK(Got.compare(0, Head.size(), Head) == 0, "the head stays");
   });
   return 0;
 }

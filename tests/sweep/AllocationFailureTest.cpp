@@ -17,6 +17,7 @@
 #include "platform/UnicodeCollation.h"
 #include "print/PageBreak.h"
 #include "print/Print.h"
+#include "print/TextLoss.h"
 #include "runtime/BuiltinCollation.h"
 #include "runtime/Pool.h"
 #include "runtime/RuntimeContext.h"
@@ -159,8 +160,18 @@ PRINT_ARGS ArgsOf(const std::vector<UINT64> &Values) { return {Values.data(), Va
 struct PrintOutcome {
   UINTN Result = 0;  // the print's result; for PrintAppend, whether Str came back
   std::u16string Text;
+  bool Lost = false;  // the engine counted lost text
   bool operator==(const PrintOutcome &) const = default;
 };
+
+// Runs Print and notes whether the engine counted a loss meanwhile.
+template <typename PRINT>
+PrintOutcome Counted(PRINT Print) {
+  UINTN LossesBefore = TextLosses();
+  PrintOutcome Outcome = Print();
+  Outcome.Lost = TextLosses() != LossesBefore;
+  return Outcome;
+}
 
 // The runtime on the firmware, with a shell that names NamedGuid.
 struct PrintRig {
@@ -189,12 +200,18 @@ std::u16string WithNamedGuidInDigits(const std::u16string &Text) {
 }
 
 // A run that lost its own blocks shows nothing; a nested print that lost
-// its blocks leaves its item without text, never with another item's.
+// its blocks leaves its item without text, never with another item's; and
+// the engine counts every such loss.
 void ExpectWholeOrOneItemMissing(const PrintOutcome &Want, const PrintOutcome &Got, bool Last) {
-  if (Last || Got == Want) {
+  if (Last) {
     EXPECT_EQ(Got, Want);
     return;
   }
+  if (Got.Text == Want.Text) {
+    EXPECT_EQ(Got.Result, Want.Result);
+    return;
+  }
+  EXPECT_TRUE(Got.Lost) << "text lost without a count: " << Narrow(Got.Text);
   if (Got.Text.empty() || Got.Text == WithNamedGuidInDigits(Want.Text)) return;
   for (size_t Field = 1; Field <= 4; Field++) {
     if (Got.Text == WithoutField(Want.Text, Field)) return;
@@ -206,8 +223,10 @@ TEST(AllocationSweep, ConsoleWithRenderers) {
   SweepAllocationFailures(
       [](FakeFirmware &Firmware) {
         PrintRig Rig(Firmware);
-        UINTN Result = PrintToConsoleArgs(RendererFormat, ArgsOf(RendererValues()));
-        return PrintOutcome{Result, Firmware.ConOut.Text()};
+        return Counted([&] {
+          UINTN Result = PrintToConsoleArgs(RendererFormat, ArgsOf(RendererValues()));
+          return PrintOutcome{Result, Firmware.ConOut.Text()};
+        });
       },
       [](const PrintOutcome &Want, const PrintOutcome &Got, bool Last) {
         ExpectWholeOrOneItemMissing(Want, Got, Last);
@@ -219,11 +238,13 @@ TEST(AllocationSweep, BufferWithRenderers) {
   SweepAllocationFailures(
       [](FakeFirmware &Firmware) {
         PrintRig Rig(Firmware);
-        std::vector<CHAR16> Buffer(200, 0xAAAA);
-        UINTN Result = PrintToBufferArgs(Buffer.data(), Buffer.size() * sizeof(CHAR16), RendererFormat,
-                                         ArgsOf(RendererValues()));
-        EXPECT_EQ(Buffer[std::min<size_t>(Result, Buffer.size() - 1)], 0) << "the terminator after the text";
-        return PrintOutcome{Result, std::u16string(Buffer.data(), std::min<size_t>(Result, Buffer.size()))};
+        return Counted([&] {
+          std::vector<CHAR16> Buffer(200, 0xAAAA);
+          UINTN Result = PrintToBufferArgs(Buffer.data(), Buffer.size() * sizeof(CHAR16), RendererFormat,
+                                           ArgsOf(RendererValues()));
+          EXPECT_EQ(Buffer[std::min<size_t>(Result, Buffer.size() - 1)], 0) << "the terminator after the text";
+          return PrintOutcome{Result, std::u16string(Buffer.data(), std::min<size_t>(Result, Buffer.size()))};
+        });
       },
       [](const PrintOutcome &Want, const PrintOutcome &Got, bool Last) {
         ExpectWholeOrOneItemMissing(Want, Got, Last);
@@ -235,16 +256,18 @@ TEST(AllocationSweep, PoolStringWithRenderers) {
   SweepAllocationFailures(
       [](FakeFirmware &Firmware) {
         PrintRig Rig(Firmware);
-        POOL_STRING String = {nullptr, 0, 0};
-        CHAR16 *Str = PrintAppendArgs(&String, RendererFormat, ArgsOf(RendererValues()));
-        EXPECT_EQ(Str, String.Str);
-        PrintOutcome Outcome{Str != nullptr, Str != nullptr ? std::u16string(Str, String.Length) : u""};
-        if (Str == nullptr) {
-          EXPECT_EQ(String.Length, 0u);
-          EXPECT_EQ(String.Capacity, 0u);
-        }
-        if (Str != nullptr) PoolFree(Str);
-        return Outcome;
+        return Counted([&] {
+          POOL_STRING String = {nullptr, 0, 0};
+          CHAR16 *Str = PrintAppendArgs(&String, RendererFormat, ArgsOf(RendererValues()));
+          EXPECT_EQ(Str, String.Str);
+          PrintOutcome Outcome{Str != nullptr, Str != nullptr ? std::u16string(Str, String.Length) : u""};
+          if (Str == nullptr) {
+            EXPECT_EQ(String.Length, 0u);
+            EXPECT_EQ(String.Capacity, 0u);
+          }
+          if (Str != nullptr) PoolFree(Str);
+          return Outcome;
+        });
       },
       ExpectWholeOrOneItemMissing);
 }
