@@ -44,6 +44,7 @@ struct ToolCase {
   const char *Name;
   std::vector<std::u16string> Arguments;
   bool WithShell = true;
+  EFI_STATUS Configuration = EFI_SUCCESS;  // the root bridge's answer
 };
 
 const ToolCase ToolCases[] = {
@@ -58,6 +59,7 @@ const ToolCase ToolCases[] = {
     {"no command letter", {u"DB0"}},
     {"three arguments", {u"CB0", u"D01", u"X"}},
     {"no shell", {u"CB0"}, false},
+    {"root bridge configuration fails", {u"CB0"}, true, EFI_DEVICE_ERROR},
 };
 
 // A failed allocation costs the tool at most the one line that needed it,
@@ -70,7 +72,7 @@ TEST(AllocationSweep, ToolPaths) {
         [&](FakeFirmware &Firmware) {
           std::optional<FakeShell> Shell;
           if (Case.WithShell) Shell.emplace(Firmware, Case.Arguments);
-          Firmware.AddRootBridge();
+          Firmware.AddRootBridge().ConfigurationStatus = Case.Configuration;
           Firmware.Ec.Answers[0xAC] = 0x5A;
           RunResult Result = Firmware.Run([&] { return EcToolMain(Firmware.ImageHandle, &Firmware.SystemTable); });
           return ToolOutcome{Firmware.ConOut.Pieces(), Describe(Firmware.Ec.Log), Result.Status, Result.Exited};
