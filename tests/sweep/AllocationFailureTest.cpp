@@ -338,8 +338,9 @@ const WalkCase WalkCases[] = {
                          Node(MessagingDevicePath, MessagingVendorSubType).Guid(PlainGuid), EndEntire()})},
     {"MAC address", devpath_test::Path({Node(MessagingDevicePath, 11).Raw({0x52, 0x54, 0, 0x12, 0x34, 0x56}).Zeros(26).U8(1),
                                         EndEntire()})},
-    {"700-byte vendor node",
-     devpath_test::Path({Node(HardwareDevicePath, HardwareVendorSubType).Guid(PlainGuid).Zeros(680), EndEntire()})},
+    // Its data alone outgrows the string's first block, so it grows mid-node.
+    {"560-byte vendor node",
+     devpath_test::Path({Node(HardwareDevicePath, HardwareVendorSubType).Guid(PlainGuid).Zeros(540), EndEntire()})},
     {"node without a row", devpath_test::Path({PciRoot(), Node(0x30, 7).Zeros(40), EndEntire()})},
     {"malformed after a node", devpath_test::Path({PciRoot(), Node(HardwareDevicePath, HardwarePciSubType)})},
 };
