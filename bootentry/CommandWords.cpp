@@ -1,5 +1,6 @@
 #include "bootentry/CommandWords.h"
 
+#include "bootentry/UnalignedText.h"
 #include "runtime/CharCase.h"
 #include "runtime/Pool.h"
 
@@ -7,11 +8,6 @@ namespace {
 
 // Argv[0] when the options do not start with the image's name.
 CHAR16 DefaultCommandName[] = u"Kelmtrax";
-
-// Options lie wherever their producer put them: units are read byte by byte.
-CHAR16 UnitAt(const UINT8 *Bytes, UINTN Index) {
-  return static_cast<CHAR16>(Bytes[2 * Index] | (Bytes[2 * Index + 1] << 8));
-}
 
 bool IsBlank(CHAR16 Unit) { return Unit == u' ' || Unit == u'\t'; }
 

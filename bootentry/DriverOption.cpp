@@ -1,6 +1,7 @@
 #include "bootentry/DriverOption.h"
 
-#include "platform/DevicePath.h"
+#include "bootentry/UnalignedText.h"
+#include "devpath/NodeFields.h"
 #include "platform/LoadOption.h"
 #include "runtime/CharCase.h"
 #include "runtime/Memory.h"
@@ -13,8 +14,6 @@ constexpr UINTN NodeHeaderSize = sizeof(EFI_DEVICE_PATH_PROTOCOL);
 
 // Variable contents lie at any address: every field is read byte by byte.
 UINTN ReadU16(const UINT8 *Bytes) { return Bytes[0] | (Bytes[1] << 8); }
-
-CHAR16 UnitAt(const UINT8 *Bytes, UINTN Index) { return static_cast<CHAR16>(ReadU16(Bytes + 2 * Index)); }
 
 // The byte count of the zero-ended CHAR16 text at Bytes, terminator
 // included, or 0 when no terminator lies within Limit bytes.
@@ -98,7 +97,7 @@ BOOLEAN OptionStartsOurDriver(const VOID *Value, UINTN Size) {
   const UINT8 *LastFile = nullptr;
   UINTN LastFileLength = 0;
   while (Left >= NodeHeaderSize) {
-    UINTN Length = ReadU16(Node + offsetof(EFI_DEVICE_PATH_PROTOCOL, Length));
+    UINTN Length = NodeLength(reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL *>(Node));
     if (Length < NodeHeaderSize || Length > Left) {
       return FALSE;
     }

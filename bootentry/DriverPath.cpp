@@ -1,7 +1,8 @@
 #include "bootentry/DriverPath.h"
 
 #include "bootentry/DriverOption.h"
-#include "platform/DevicePath.h"
+#include "bootentry/UnalignedText.h"
+#include "devpath/NodeFields.h"
 #include "platform/LoadedImage.h"
 #include "runtime/Memory.h"
 #include "runtime/Pool.h"
@@ -17,7 +18,9 @@ constexpr UINTN LongestPath = 0x10000;
 // A file path node's Length is 16 bits.
 constexpr UINTN LongestFileName = (0xFFFF - NodeHeaderSize) / sizeof(CHAR16) - 1;
 
-UINTN NodeLengthAt(const UINT8 *Node) { return Node[2] | (Node[3] << 8); }
+UINTN NodeLengthAt(const UINT8 *Node) {
+  return NodeLength(reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL *>(Node));
+}
 
 bool IsEndOfPath(const UINT8 *Node) { return Node[0] == EndDevicePath && Node[1] == EndEntireSubType; }
 
@@ -47,7 +50,7 @@ BOOLEAN PathBodySize(const UINT8 *Path, UINTN *Size) {
 UINTN NameUnits(const UINT8 *Node) {
   UINTN Units = (NodeLengthAt(Node) - NodeHeaderSize) / sizeof(CHAR16);
   const UINT8 *Name = Node + NodeHeaderSize;
-  while (Units > 0 && (Name[2 * (Units - 1)] | Name[2 * Units - 1]) == 0) {
+  while (Units > 0 && UnitAt(Name, Units - 1) == 0) {
     Units--;
   }
   return Units;
@@ -81,11 +84,11 @@ CHAR16 *ImageFileName(const UINT8 *FilePath) {
     }
     UINTN Units = NameUnits(Node);
     const UINT8 *Part = Node + NodeHeaderSize;
-    if (Length > 0 && Units > 0 && Name[Length - 1] != u'\\' && Part[0] != u'\\') {
+    if (Length > 0 && Units > 0 && Name[Length - 1] != u'\\' && UnitAt(Part, 0) != u'\\') {
       Name[Length++] = u'\\';
     }
     for (UINTN Index = 0; Index < Units; Index++) {
-      Name[Length++] = static_cast<CHAR16>(Part[2 * Index] | (Part[2 * Index + 1] << 8));
+      Name[Length++] = UnitAt(Part, Index);
     }
   }
   return Name;
@@ -108,15 +111,6 @@ VOID PutNodeHeader(UINT8 *Node, UINT8 Type, UINT8 SubType, UINTN Length) {
   Node[1] = SubType;
   Node[2] = static_cast<UINT8>(Length & 0xFF);
   Node[3] = static_cast<UINT8>(Length >> 8);
-}
-
-// Writes Count units little-endian from Bytes on; returns the byte after.
-UINT8 *PutUnits(UINT8 *Bytes, const CHAR16 *Units, UINTN Count) {
-  for (UINTN Index = 0; Index < Count; Index++) {
-    *Bytes++ = static_cast<UINT8>(Units[Index] & 0xFF);
-    *Bytes++ = static_cast<UINT8>(Units[Index] >> 8);
-  }
-  return Bytes;
 }
 
 }  // namespace

@@ -83,7 +83,8 @@ const Bytes OurEntry = LoadOption(u"Kelmtrax C9E D01", OurPath, TextOptions(u"C9
 TEST(EveryBoot, WritesOneEntryAndAppendsItToDriverOrder) {
   // From a boot entry's optional data, and from the shell's line.
   for (const std::u16string &Line :
-       {std::u16string(u"--every-boot C9E D01"), std::u16string(u"fs0:\\EFI\\Kelmtrax\\KelmtraxBoot.efi --every-boot  C9E   D01")}) {
+       {std::u16string(u"--every-boot C9E D01"),
+        std::u16string(u"fs0:\\EFI\\Kelmtrax\\KelmtraxBoot.efi --every-boot  C9E   D01")}) {
     SetUpFixture F;
     Outcome Got = F.SetUp(Line);
     EXPECT_EQ(Got, (Outcome{u"Every boot: Driver0000 \"Kelmtrax C9E D01\" added to DriverOrder\r\n", "", EFI_SUCCESS,
@@ -210,7 +211,9 @@ TEST(EveryBoot, OffOutcomes) {
       // The last entry gone: DriverOrder goes with it.
       {true, {}, u"Every boot: off; 1 entries removed\r\n", {}},
       {false, {}, u"Every boot: off; no entry of ours in DriverOrder\r\n", {{u"DriverOrder", Order({})}}},
-      {true, {{1, EFI_WRITE_PROTECTED}}, u"Every boot: could not write DriverOrder: Write Protected; nothing changed\r\n",
+      {true,
+       {{1, EFI_WRITE_PROTECTED}},
+       u"Every boot: could not write DriverOrder: Write Protected; nothing changed\r\n",
        Untouched},
       // Out of DriverOrder, the entry is never started again.
       {true, {{2, EFI_DEVICE_ERROR}},
