@@ -109,6 +109,13 @@ TEST(EveryBoot, TakesTheFirstNumberNeitherStoredNorListed) {
                                           {u"Driver0003", OurEntry},
                                           {u"DriverOrder", Order({0, 2, 3})}};
   EXPECT_EQ(F.Variables(), Want);
+
+  // Names carry upper-case hexadecimal digits.
+  SetUpFixture G;
+  G.Put(u"DriverOrder", Order({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(G.SetUp(u"--every-boot C9E D01").Text,
+            u"Every boot: Driver000A \"Kelmtrax C9E D01\" added to DriverOrder\r\n");
+  EXPECT_EQ(G.Variables().count(u"Driver000A"), 1u);
 }
 
 TEST(EveryBoot, NeverLeavesAHalfMadeEntry) {
@@ -140,6 +147,29 @@ TEST(EveryBoot, NeverLeavesAHalfMadeEntry) {
     if (C.FailingWrites.size() == 1) {
       EXPECT_EQ(F.Variables(), Before);
     }
+  }
+}
+
+TEST(EveryBoot, AnyFailedAllocationLeavesBothOrNeither) {
+  const std::map<std::u16string, Bytes> Before = {{u"Driver0000", OurEntry}, {u"DriverOrder", Order({0})}};
+  const Bytes Second = LoadOption(u"Kelmtrax CB0", OurPath, TextOptions(u"CB0"));
+  const std::map<std::u16string, Bytes> After = {
+      {u"Driver0000", OurEntry}, {u"Driver0001", Second}, {u"DriverOrder", Order({0, 1})}};
+  size_t Allocations = 0;
+  {
+    SetUpFixture F;
+    F.Put(u"Driver0000", OurEntry);
+    F.Put(u"DriverOrder", Order({0}));
+    ASSERT_EQ(F.SetUp(u"--every-boot CB0").Status, EFI_SUCCESS);
+    Allocations = F.Firmware.Calls(Service::AllocatePool);
+  }
+  for (unsigned Failing = 1; Failing <= Allocations; Failing++) {
+    SetUpFixture F;
+    F.Put(u"Driver0000", OurEntry);
+    F.Put(u"DriverOrder", Order({0}));
+    F.Firmware.FailAllocation(Failing);
+    Outcome Got = F.SetUp(u"--every-boot CB0");
+    EXPECT_EQ(F.Variables(), IsError(Got.Status) ? Before : After) << "allocation " << Failing;
   }
 }
 
