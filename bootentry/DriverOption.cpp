@@ -54,6 +54,10 @@ bool NamesOurDriver(const UINT8 *Name, UINTN Units) {
 
 VOID *BuildDriverOption(const CHAR16 *Description, const VOID *Path, UINTN PathSize, const CHAR16 *Arguments,
                         UINTN *Size) {
+  *Size = 0;
+  if (PathSize > LongestPathList) {
+    return nullptr;
+  }
   UINTN DescriptionSize = (StrLength(Description) + 1) * sizeof(CHAR16);
   UINTN ArgumentsSize = (StrLength(Arguments) + 1) * sizeof(CHAR16);
   *Size = sizeof(EFI_LOAD_OPTION_HEAD) + DescriptionSize + PathSize + ArgumentsSize;

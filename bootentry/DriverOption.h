@@ -7,9 +7,13 @@
 // The driver image's file name, as it lies beside the application.
 inline constexpr const CHAR16 *DriverFileName = u"KelmtraxDriver.efi";
 
+// FilePathListLength is 16 bits wide.
+constexpr UINTN LongestPathList = 0xFFFF;
+
 // An active EFI_LOAD_OPTION with the description, the device path (PathSize
 // bytes, end node included) and Arguments with its terminator as optional
-// data, in a new pool block of *Size bytes; null without pool.
+// data, in a new pool block of *Size bytes; null without pool or for a path
+// longer than LongestPathList.
 VOID *BuildDriverOption(const CHAR16 *Description, const VOID *Path, UINTN PathSize, const CHAR16 *Arguments,
                         UINTN *Size);
 

@@ -145,6 +145,10 @@ EFI_STATUS DriverPathBesideImage(EFI_HANDLE ImageHandle, VOID **Path, UINTN *Siz
     return EFI_NOT_FOUND;
   }
   UINTN FileNodeLength = NodeHeaderSize + (NameLength + 1) * sizeof(CHAR16);
+  if (DeviceSize + FileNodeLength + NodeHeaderSize > LongestPathList) {
+    PoolFree(ImageName);
+    return EFI_BAD_BUFFER_SIZE;
+  }
   *Size = DeviceSize + FileNodeLength + NodeHeaderSize;
   auto *Bytes = static_cast<UINT8 *>(PoolAllocateZero(*Size));
   if (Bytes == nullptr) {

@@ -222,7 +222,8 @@ TEST(EveryBoot, OffRemovesOurEntriesAndNothingElse) {
   F.Put(u"DriverOrder", Order({4, 0, 1, 2, 3}));
   F.Put(u"Boot0000", BootEntry);
 
-  EXPECT_EQ(F.SetUp(u"--every-boot OFF"), (Outcome{u"Every boot: off; 2 entries removed\r\n", "", EFI_SUCCESS, false}));
+  EXPECT_EQ(F.SetUp(u"--every-boot OFF"),
+            (Outcome{u"Every boot: off; removed Driver0000 Driver0002\r\n", "", EFI_SUCCESS, false}));
   std::map<std::u16string, Bytes> Want = {{u"Driver0001", Theirs},   {u"Driver0003", Broken},
                                           {u"Driver0004", Lookalike}, {u"DriverOrder", Order({4, 1, 3})},
                                           {u"Boot0000", BootEntry}};
@@ -239,7 +240,7 @@ TEST(EveryBoot, OffOutcomes) {
   const std::map<std::u16string, Bytes> Untouched = {{u"Driver0000", OurEntry}, {u"DriverOrder", Order({0})}};
   const Case Cases[] = {
       // The last entry gone: DriverOrder goes with it.
-      {true, {}, u"Every boot: off; 1 entries removed\r\n", {}},
+      {true, {}, u"Every boot: off; removed Driver0000\r\n", {}},
       {false, {}, u"Every boot: off; no entry of ours in DriverOrder\r\n", {{u"DriverOrder", Order({})}}},
       {true,
        {{1, EFI_WRITE_PROTECTED}},
@@ -247,7 +248,7 @@ TEST(EveryBoot, OffOutcomes) {
        Untouched},
       // Out of DriverOrder, the entry is never started again.
       {true, {{2, EFI_DEVICE_ERROR}},
-       u"Every boot: off; 1 entries out of DriverOrder, but Driver0000 stays unused: Device Error\r\n",
+       u"Every boot: off; removed Driver0000 (from DriverOrder; the variable stays: Device Error)\r\n",
        {{u"Driver0000", OurEntry}}},
   };
   for (const Case &C : Cases) {
@@ -277,7 +278,7 @@ TEST(EveryBoot, TheDriverRunsWhatTheSetUpWroteAndOffTakesItAway) {
     Bytes Entry = F.Variables().at(u"Driver0000");
     size_t PathStart = 6 + TextOptions(u"Kelmtrax C9E D01").size();
     Optional.assign(Entry.begin() + PathStart + (Entry[4] | Entry[5] << 8), Entry.end());
-    EXPECT_EQ(F.SetUp(u"--every-boot off").Text, u"Every boot: off; 1 entries removed\r\n");
+    EXPECT_EQ(F.SetUp(u"--every-boot off").Text, u"Every boot: off; removed Driver0000\r\n");
     EXPECT_TRUE(F.Variables().empty());
   }
   BootEntryFixture Driver;

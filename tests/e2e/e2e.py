@@ -128,7 +128,7 @@ BOOTS = {
         # The firmware starts the driver entry before the shell.
         "before_cases": IDLE_COMMAND_9E_01,
         "cases": [
-            (1, "KelmtraxBoot.efi --every-boot off", "Every boot: off; 1 entries removed\r\n", "", "0x0"),
+            (1, "KelmtraxBoot.efi --every-boot off", "Every boot: off; removed Driver0000\r\n", "", "0x0"),
         ],
         "status_bytes": b"\x9e",
         "data_bytes": b"\x01",
