@@ -64,6 +64,7 @@ set(KELMTRAX_BOOTENTRY_SOURCES
   bootentry/CommandWords.cpp
   bootentry/DriverOption.cpp
   bootentry/DriverPath.cpp
+  bootentry/DriverVariables.cpp
   bootentry/EveryBoot.cpp
   bootentry/FrontStart.cpp
   bootentry/SafeConsole.cpp
