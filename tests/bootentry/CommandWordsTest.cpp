@@ -20,6 +20,16 @@ std::vector<UINT8> Units(const std::u16string &Text) {
   return Bytes;
 }
 
+// A firmware with the runtime attached, and what the attaching allocated.
+struct Attached {
+  FakeFirmware Firmware;
+  size_t AllocationsBefore;
+  Attached() {
+    AttachRuntime(Firmware.ImageHandle, &Firmware.SystemTable);
+    AllocationsBefore = Firmware.AllocationCount;
+  }
+};
+
 std::vector<std::u16string> Split(const std::vector<UINT8> &Options, LOAD_OPTIONS_CHECK *Check, EFI_STATUS *Status) {
   // A block of exactly the options' size: a read past it is an overflow.
   std::vector<UINT8> Exact(Options);
@@ -67,16 +77,14 @@ TEST(CommandWords, TextSplitsAtBlanksAndTheImageNameBecomesArgvZero) {
        {u"Kelmtrax", u"CB0"}},
   };
   for (const Case &C : Cases) {
-    FakeFirmware Firmware;
-    AttachRuntime(Firmware.ImageHandle, &Firmware.SystemTable);
-    size_t Allocations = Firmware.AllocationCount;
+    Attached A;
     LOAD_OPTIONS_CHECK Check;
     EFI_STATUS Status;
     std::vector<std::u16string> Got = Split(C.Options, &Check, &Status);
     EXPECT_EQ(Status, EFI_SUCCESS);
     EXPECT_EQ(Check.Fault, LoadOptionsAreText);
     EXPECT_EQ(Got, C.Want) << "options of " << C.Options.size() << " bytes";
-    EXPECT_TRUE(Firmware.PoolBalanced());
+    EXPECT_TRUE(A.Firmware.PoolBalanced());
   }
 }
 
@@ -107,9 +115,7 @@ TEST(CommandWords, OptionsThatAreNotTextAreRefusedWithTheReason) {
       {TextOptions(u"CB0\r\n"), LoadOptionsBinary, 3, 0x000D},
   };
   for (const Case &C : Cases) {
-    FakeFirmware Firmware;
-    AttachRuntime(Firmware.ImageHandle, &Firmware.SystemTable);
-    size_t Allocations = Firmware.AllocationCount;
+    Attached A;
     LOAD_OPTIONS_CHECK Check;
     EFI_STATUS Status;
     std::vector<std::u16string> Got = Split(C.Options, &Check, &Status);
@@ -119,19 +125,18 @@ TEST(CommandWords, OptionsThatAreNotTextAreRefusedWithTheReason) {
     EXPECT_EQ(Check.Size, C.Options.size());
     EXPECT_EQ(Check.Position, C.Position);
     EXPECT_EQ(Check.Unit, C.Unit);
-    EXPECT_EQ(Firmware.AllocationCount, Allocations);
+    EXPECT_EQ(A.Firmware.AllocationCount, A.AllocationsBefore);
   }
 }
 
 TEST(CommandWords, WithoutPoolNoWords) {
-  FakeFirmware Firmware;
-  AttachRuntime(Firmware.ImageHandle, &Firmware.SystemTable);
-  Firmware.FailAllocation(Firmware.Calls(Service::AllocatePool) + 1);
+  Attached A;
+  A.Firmware.FailAllocation(A.Firmware.Calls(Service::AllocatePool) + 1);
   LOAD_OPTIONS_CHECK Check;
   EFI_STATUS Status;
   EXPECT_TRUE(Split(TextOptions(u"C9E D01"), &Check, &Status).empty());
   EXPECT_EQ(Status, EFI_OUT_OF_RESOURCES);
-  EXPECT_TRUE(Firmware.PoolBalanced());
+  EXPECT_TRUE(A.Firmware.PoolBalanced());
 }
 
 }  // namespace
