@@ -190,7 +190,7 @@ TEST(DevicePathPool, LosesNoTextSilentlyWhateverAllocationFails) {
        Path({PciRoot(), Pci(0x1F, 2), Sata(), GptPartition(),
              File(u"  \\EFI\\BOOT\\" + std::u16string(1100, u'A') + u".EFI "), EndEntire()}),
        u""},
-      {"vendor data growing the string mid node", Path({Pci(1, 0), VendorWithData(600), Usb(2), EndEntire()}), u""},
+      {"vendor data growing the string mid node", Path({Pci(1, 0), VendorWithData(560), Usb(2), EndEntire()}), u""},
       {"mac and a node without a row after earlier text",
        Path({Node(MessagingDevicePath, MessagingMacAddressSubType).Zeros(31).U8(0xAB).U8(3),
              Node(0x30, 0x7).Raw({1, 2, 3, 4, 5}), EndEntire()}),
