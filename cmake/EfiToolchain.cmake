@@ -14,11 +14,26 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 # No C library, no unwinding, no red zone (interrupts may use the stack), no
 # stack probes or canaries (there is no runtime to supply them), and no
 # builtins, so that our own MemSet is never turned back into memset.
+#
+# The images carry only what their entry point reaches and as little else as
+# we can: every function and datum in its own section, so that the linker
+# drops the unreached ones (/opt:ref) and folds identical ones (/opt:icf);
+# the whole program optimised for size at link time (-flto -Oz), without
+# loop and SLP vectorisation, whose wide code buys nothing for a few bytes
+# of EC traffic. No unwind tables (-fno-asynchronous-unwind-tables) and no
+# debug directory: nothing in firmware unwinds or reads them.
 set(CMAKE_CXX_FLAGS_INIT
-  "--target=x86_64-unknown-windows -ffreestanding -fno-builtin -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -mno-red-zone -mno-stack-arg-probe -fno-stack-protector")
-set(CMAKE_CXX_FLAGS_RELEASE_INIT "-Os")
+  "--target=x86_64-unknown-windows -ffreestanding -fno-builtin -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -mno-red-zone -mno-stack-arg-probe -fno-stack-protector -ffunction-sections -fdata-sections -flto -fno-vectorize -fno-slp-vectorize")
+# CMake would append its own -O3 to a *_INIT value, so the release flags are
+# set as the cache entry itself.
+set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG" CACHE STRING "Flags for release builds of the EFI images")
 
-set(CMAKE_CXX_LINK_EXECUTABLE "${KELMTRAX_LLD_LINK} /nologo /nodefaultlib /machine:x64 /dynamicbase <LINK_FLAGS> <OBJECTS> /out:<TARGET> <LINK_LIBRARIES>")
+# Reproducible images: no path of the source or build tree may reach them
+# (through __FILE__ or debug information), and /Brepro puts a hash of the
+# image where the link time would go in the PE header's TimeDateStamp.
+string(APPEND CMAKE_CXX_FLAGS_INIT " -ffile-prefix-map=${CMAKE_SOURCE_DIR}/= -ffile-prefix-map=${CMAKE_BINARY_DIR}/=")
+
+set(CMAKE_CXX_LINK_EXECUTABLE "${KELMTRAX_LLD_LINK} /nologo /nodefaultlib /machine:x64 /dynamicbase /opt:ref /opt:icf /Brepro <LINK_FLAGS> <OBJECTS> /out:<TARGET> <LINK_LIBRARIES>")
 
 # Archives of COFF objects, for the driver image that links parts of the
 # library.
