@@ -22,16 +22,23 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 # loop and SLP vectorisation, whose wide code buys nothing for a few bytes
 # of EC traffic. No unwind tables (-fno-asynchronous-unwind-tables) and no
 # debug directory: nothing in firmware unwinds or reads them.
-set(CMAKE_CXX_FLAGS_INIT
-  "--target=x86_64-unknown-windows -ffreestanding -fno-builtin -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -mno-red-zone -mno-stack-arg-probe -fno-stack-protector -ffunction-sections -fdata-sections -flto -fno-vectorize -fno-slp-vectorize")
-# CMake would append its own -O3 to a *_INIT value, so the release flags are
-# set as the cache entry itself.
-set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG" CACHE STRING "Flags for release builds of the EFI images")
+#
+# The flags decide the images' bytes, so they are forced into the cache: a
+# build folder configured before they changed takes the change too. CMake's
+# own release flags (-O3) would otherwise come after ours, and the vectoriser
+# switches come after -Oz because an optimisation level given later turns
+# vectorisation back on.
+set(EfiFlags
+  "--target=x86_64-unknown-windows -ffreestanding -fno-builtin -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -mno-red-zone -mno-stack-arg-probe -fno-stack-protector -ffunction-sections -fdata-sections -flto")
 
 # Reproducible images: no path of the source or build tree may reach them
-# (through __FILE__ or debug information), and /Brepro puts a hash of the
-# image where the link time would go in the PE header's TimeDateStamp.
-string(APPEND CMAKE_CXX_FLAGS_INIT " -ffile-prefix-map=${CMAKE_SOURCE_DIR}/= -ffile-prefix-map=${CMAKE_BINARY_DIR}/=")
+# (through __FILE__ or debug information), and /Brepro below puts a hash of
+# the image where the link time would go in the PE header's TimeDateStamp.
+string(APPEND EfiFlags " -ffile-prefix-map=${CMAKE_SOURCE_DIR}/= -ffile-prefix-map=${CMAKE_BINARY_DIR}/=")
+
+set(CMAKE_CXX_FLAGS "${EfiFlags}" CACHE STRING "Flags for the EFI images (set by EfiToolchain.cmake)" FORCE)
+set(CMAKE_CXX_FLAGS_RELEASE "-Oz -fno-vectorize -fno-slp-vectorize -DNDEBUG" CACHE STRING
+    "Release flags for the EFI images (set by EfiToolchain.cmake)" FORCE)
 
 set(CMAKE_CXX_LINK_EXECUTABLE "${KELMTRAX_LLD_LINK} /nologo /nodefaultlib /machine:x64 /dynamicbase /opt:ref /opt:icf /Brepro <LINK_FLAGS> <OBJECTS> /out:<TARGET> <LINK_LIBRARIES>")
 
