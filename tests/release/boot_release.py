@@ -13,16 +13,8 @@ import sys
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import qemu_ovmf  # noqa: E402
+from e2e import USAGE  # noqa: E402
 
-USAGE = ("   Kelmtrax arg1  arg2                   \r\n"
-         "   arg1:Cxx  Send Hex Byte xx Command to EC \r\n"
-         "   arg2:Dxx  Send Hex Byte xx Data to EC    \r\n\r\n"
-         "example:   Kelmtrax C9E D01             \r\n"
-         "        Send Comman 0x9e Data 0x01 to EC. \r\n\r\n"
-         "example:   Kelmtrax CAC I            \r\n"
-         "        Send Comman 0xAC EC & Get a data. \r\n\r\n"
-         "example:   Kelmtrax CB0             \r\n"
-         "        Send Comman 0xB0 EC & don't get any data. \r\n")
 LOADED = "FS1:\\ShellCompat.efi' loaded"
 SHELL_ERRORS = ("not recognized", "not found", "Invalid", "Error")
 
