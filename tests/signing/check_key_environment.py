@@ -9,6 +9,7 @@ cache, and configuring it again without them must keep them.
 import argparse
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -43,6 +44,7 @@ def main():
     for problem in problems:
         print("FAIL " + problem)
     if not problems:
+        shutil.rmtree(build)
         print("the signing pair from the environment stays in the cache")
     return 1 if problems else 0
 
