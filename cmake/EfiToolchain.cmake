@@ -21,7 +21,7 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 # the whole program optimised for size at link time (-flto -Oz), without
 # loop and SLP vectorisation, whose wide code buys nothing for a few bytes
 # of EC traffic. No unwind tables (-fno-asynchronous-unwind-tables) and no
-# debug directory: nothing in firmware unwinds or reads them.
+# debug information: nothing in firmware unwinds or reads them.
 #
 # The flags decide the images' bytes, so they are forced into the cache: a
 # build folder configured before they changed takes the change too. CMake's
