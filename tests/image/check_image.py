@@ -3,12 +3,12 @@
 image for x86-64 that firmware with memory protection will load: PE32+
 magic, machine AMD64, the expected subsystem, base relocations present, no
 import or delay-import table, no debug data but the reproducible-build
-marker (a CodeView record would carry a build path), 4 KiB section alignment, and no section both writable and
-executable. With --max-size it also fails when the image is larger, and
-with --forbid when one of the given texts (a build path, the user or host
-name; texts shorter than four characters are skipped, as they turn up in
-code by chance) appears in it, as ASCII or UTF-16. Prints each image's size and its
-sections' sizes.
+marker (a CodeView record would carry a build path), 4 KiB section
+alignment, and no section both writable and executable. With --max-size it
+also fails when the image is larger, and with --forbid when one of the
+given texts (a build path, the user or host name) appears in it, as ASCII
+or UTF-16; texts shorter than four characters are skipped, as they turn up
+in code by chance. Prints each image's size and its sections' sizes.
 
     check_image.py [--max-size N] [--forbid TEXT]... NAME.efi:SUBSYSTEM...
 
@@ -52,8 +52,7 @@ class Image:
         for index in range(count):
             entry = table + 40 * index
             name = data[entry:entry + 8].rstrip(b"\0").decode("ascii", "replace")
-            virtual_size, _, raw_size = struct.unpack_from("<III", data, entry + 8)
-            address, _, raw_offset = struct.unpack_from("<III", data, entry + 12)
+            virtual_size, address, raw_size, raw_offset = struct.unpack_from("<IIII", data, entry + 8)
             flags = struct.unpack_from("<I", data, entry + 36)[0]
             self.sections.append((name, virtual_size, raw_size, flags))
             self.mapping.append((address, raw_size, raw_offset))
