@@ -26,6 +26,7 @@ set(KELMTRAX_SOURCES
   print/PoolString.cpp
   print/PrintDestinations.cpp
   print/StatusText.cpp
+  print/TextLoss.cpp
   print/TimeText.cpp
   ectool/CommandLine.cpp
   ectool/EcHostInterface.cpp

@@ -2,6 +2,8 @@
 
 #include "devpath/NodeFields.h"
 #include "print/Print.h"
+#include "print/TextLoss.h"
+#include "runtime/Pool.h"
 
 namespace {
 
@@ -39,11 +41,14 @@ VOID GenericNodeText(POOL_STRING *String, const EFI_DEVICE_PATH_PROTOCOL *Node) 
   PrintAppend(String, u")");
 }
 
-// A failed growth drops the whole string; later appends start a new one.
-// The walk keeps a block in the string, so a drop shows as a null Str or as
-// text shorter than before the node.
-bool TextLost(const POOL_STRING *String, UINTN LengthBefore) {
-  return String->Str == nullptr || String->Length < LengthBefore;
+// Text lost for want of pool leaves no text at all: a failed growth has
+// already dropped the string (a later append may have begun a new one with
+// only a tail), and a run without its blocks has left a node in pieces.
+VOID DropString(POOL_STRING *String) {
+  if (String->Str != nullptr) {
+    PoolFree(String->Str);
+  }
+  *String = {nullptr, 0, 0};
 }
 
 VOID TakeBackSeparator(POOL_STRING *String, UINTN Length) {
@@ -67,7 +72,7 @@ EFI_STATUS AppendDevicePathText(POOL_STRING *String, const EFI_DEVICE_PATH_PROTO
     return EFI_INVALID_PARAMETER;
   }
   // An empty string gets its block first (an empty append does that), so
-  // that a string dropped later can be told from one never grown.
+  // that a walk that succeeds leaves a string, also for a path without text.
   if (String->Str == nullptr) {
     PrintAppend(String, u"");
     if (String->Str == nullptr) {
@@ -98,6 +103,7 @@ EFI_STATUS AppendDevicePathText(POOL_STRING *String, const EFI_DEVICE_PATH_PROTO
       return EFI_INVALID_PARAMETER;
     }
 
+    UINTN LossesBefore = TextLosses();
     UINTN LengthBefore = String->Length;
     bool EndsInstance = IsEndNode(Node, EndInstanceSubType);
     if (PartFromPrevious && !EndsInstance) {
@@ -109,7 +115,8 @@ EFI_STATUS AppendDevicePathText(POOL_STRING *String, const EFI_DEVICE_PATH_PROTO
     } else {
       GenericNodeText(String, Node);
     }
-    if (TextLost(String, LengthBefore)) {
+    if (TextLosses() != LossesBefore) {
+      DropString(String);
       return EFI_OUT_OF_RESOURCES;
     }
     if (String->Length == LengthAfterSeparator) {

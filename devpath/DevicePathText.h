@@ -14,8 +14,11 @@
 // node shorter than what its row reads, a string not ended inside it) ends
 // the walk with EFI_INVALID_PARAMETER, as does a path that runs out before
 // its end node; the text of the nodes before it stays in String. An empty
-// String gets its pool block before the first node; when a failed growth
-// drops the string, the walk ends with EFI_OUT_OF_RESOURCES.
+// String gets its pool block before the first node. When any text is lost
+// for want of pool (a failed growth, or a run of the format engine without
+// its blocks), the walk ends with EFI_OUT_OF_RESOURCES and String is dropped
+// (its block freed, { null, 0, 0 }): it never holds a text with a gap or a
+// tail without its head.
 EFI_STATUS AppendDevicePathText(POOL_STRING *String, const EFI_DEVICE_PATH_PROTOCOL *Path, UINTN Size);
 
 // The first row of DevicePathNodeText for the type and subtype, or null.

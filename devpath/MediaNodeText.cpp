@@ -2,6 +2,7 @@
 #include "devpath/NodeFields.h"
 #include "devpath/NodeRenderers.h"
 #include "print/Print.h"
+#include "print/TextLoss.h"
 #include "runtime/Memory.h"
 #include "runtime/Pool.h"
 #include "runtime/Strings.h"
@@ -43,9 +44,11 @@ VOID FilePathNodeText(POOL_STRING *String, const EFI_DEVICE_PATH_PROTOCOL *Node)
   // the terminator below would end half outside the block.
   UINTN PathSize = (NodeLength(Node) - sizeof(FILE_PATH_NODE)) & ~static_cast<UINTN>(1);
   // Two zero bytes beyond the copy end the text even when the node's own
-  // text has no terminator. Without the block the node appends nothing.
+  // text has no terminator. Without the block the node appends nothing, and
+  // says that its text is lost.
   CHAR16 *Path = static_cast<CHAR16 *>(PoolAllocateZero(PathSize + 2));
   if (Path == nullptr) {
+    NoteTextLoss();
     return;
   }
   MemCopy(Path, NodeBytes(Node) + sizeof(FILE_PATH_NODE), PathSize);

@@ -3,7 +3,7 @@
 #include "print/FormatState.h"
 #include "print/ItemRenderers.h"
 #include "print/NumberText.h"
-#include "print/PageBreakState.h"
+#include "print/TextLoss.h"
 #include "runtime/Pool.h"
 
 namespace {
@@ -210,12 +210,13 @@ const DIRECTIVE_ROW &FindDirective(CHAR16 Letter) {
 bool IsDigit(CHAR16 Character) { return Character >= u'0' && Character <= u'9'; }
 
 // The digits from First on set the number at NumberTarget. The character
-// after them is read again as the directive's next.
+// after them is read again as the directive's next. Too many digits wrap
+// the number modulo 2^64, as unsigned arithmetic does.
 VOID ReadNumber(FORMAT_STATE *State, CHAR16 First) {
   UINTN Number = 0;
   CHAR16 Character = First;
   do {
-    Number = Number * 10 + (Character - u'0');
+    Number = Number * 10 + static_cast<UINTN>(Character - u'0');
     Character = ReadNextChar(&State->Format);
   } while (IsDigit(Character));
   State->Format.Position--;
@@ -264,9 +265,18 @@ bool RunDirective(FORMAT_STATE *State) {
   return !FormatEnded;
 }
 
+// A width or precision may come from data and be near 2^64. Once the
+// destination takes no more, the copies but the last are only counted; the
+// last is stored, so that a line feed after it sees the right character
+// before it. Quit console output drops them all.
 VOID EmitCopies(FORMAT_STATE *State, CHAR16 Character, UINTN Copies) {
-  while (Copies-- > 0) {
+  while (Copies > 0 && !OutputQuit(State)) {
+    if (Copies > 1 && DestinationTakesNoMore(State)) {
+      State->Count += Copies - 1;
+      Copies = 1;
+    }
     EmitChar(State, Character);
+    Copies--;
   }
 }
 
@@ -310,16 +320,18 @@ VOID EmitItem(FORMAT_STATE *State) {
 }
 
 UINTN RunFormat(FORMAT_STATE *State) {
-  if (PageBreakState.Quit && IsConsoleDestination(State)) {
+  if (OutputQuit(State)) {
     return 0;
   }
   CHAR16 *Scratch = static_cast<CHAR16 *>(PoolAllocateZero(FormatScratchUnits * sizeof(CHAR16)));
   if (Scratch == nullptr) {
+    NoteTextLoss();
     return EFI_OUT_OF_RESOURCES;
   }
   CHAR16 *Block = static_cast<CHAR16 *>(PoolAllocateZero(FormatBufferUnits * sizeof(CHAR16)));
   if (Block == nullptr) {
     PoolFree(Scratch);
+    NoteTextLoss();
     return EFI_OUT_OF_RESOURCES;
   }
   FORMAT_ITEM Item = {};

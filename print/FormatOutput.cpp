@@ -11,8 +11,14 @@ bool IsConsoleDestination(const FORMAT_STATE *State) {
   return SystemTable != nullptr && State->Context == SystemTable->ConOut;
 }
 
+bool OutputQuit(const FORMAT_STATE *State) { return PageBreakState.Quit && IsConsoleDestination(State); }
+
+bool DestinationTakesNoMore(const FORMAT_STATE *State) {
+  return State->TakesNoMore != nullptr && State->TakesNoMore(State->Context);
+}
+
 VOID EmitChar(FORMAT_STATE *State, CHAR16 Character) {
-  if (PageBreakState.Quit && IsConsoleDestination(State)) {
+  if (OutputQuit(State)) {
     return;
   }
   // At BufferStart the unit before is the look-behind, the last character

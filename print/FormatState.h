@@ -36,6 +36,9 @@ struct FORMAT_ITEM {
 
 typedef EFI_STATUS (*FORMAT_OUTPUT)(VOID *Context, const CHAR16 *Text);
 typedef EFI_STATUS (*FORMAT_SET_ATTRIBUTE)(VOID *Context, UINTN Attribute);
+// TRUE once the destination can take no more text: a full fixed buffer, a
+// dropped pool string.
+typedef BOOLEAN (*FORMAT_TAKES_NO_MORE)(VOID *Context);
 
 struct FORMAT_STATE {
   TEXT_READER Format;
@@ -55,6 +58,8 @@ struct FORMAT_STATE {
   FORMAT_SET_ATTRIBUTE SetAttribute;  // null for the buffer destinations
   VOID *Context;
   FORMAT_ITEM *Item;
+  // Null where the destination always takes more, as a text output device does.
+  FORMAT_TAKES_NO_MORE TakesNoMore;
 };
 
 // The engine. Returns the characters stored, EFI_OUT_OF_RESOURCES when a
@@ -71,3 +76,7 @@ VOID EmitItem(FORMAT_STATE *State);
 
 // The run writes to the system console (the pager applies to it alone).
 bool IsConsoleDestination(const FORMAT_STATE *State);
+// The user quit console output at the pager: the run's text is dropped.
+bool OutputQuit(const FORMAT_STATE *State);
+// Text given to the destination from now on would be lost.
+bool DestinationTakesNoMore(const FORMAT_STATE *State);

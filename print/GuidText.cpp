@@ -1,6 +1,7 @@
 #include "print/GuidText.h"
 
 #include "print/Print.h"
+#include "print/TextLoss.h"
 #include "runtime/FirmwareCalls.h"
 
 constinit SHELL_ENVIRONMENT *GuidNameSource = nullptr;
@@ -9,11 +10,16 @@ namespace {
 
 constexpr UINTN ScratchBytes = 200;
 
-// Any instance will do: its signature and version are not examined.
+// Any instance will do: its signature and version are not examined. A
+// search that had no pool may have missed a name: the registry form that
+// stands in for it counts as lost text.
 VOID FindGuidNameSource() {
   VOID *Interface = nullptr;
   EFI_STATUS Status = LocateFirstProtocol(&ShellEnvironmentProtocolGuid, &Interface);
   GuidNameSource = IsError(Status) ? nullptr : static_cast<SHELL_ENVIRONMENT *>(Interface);
+  if (Status == EFI_OUT_OF_RESOURCES) {
+    NoteTextLoss();
+  }
 }
 
 }  // namespace

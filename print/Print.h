@@ -29,7 +29,10 @@ UINTN PrintToBufferArgs(CHAR16 *Buffer, UINTN Size, const CHAR16 *Format, PRINT_
 CHAR16 *PrintAppendArgs(POOL_STRING *String, const CHAR16 *Format, PRINT_ARGS Args);
 
 // The common entry of the buffer destinations: no attributes, CHAR16 format.
-UINTN PrintToSink(const CHAR16 *Format, PRINT_ARGS Args, VOID *Context, FORMAT_OUTPUT Output);
+// TakesNoMore, when given, lets the run stop producing text that the
+// destination could no longer hold.
+UINTN PrintToSink(const CHAR16 *Format, PRINT_ARGS Args, VOID *Context, FORMAT_OUTPUT Output,
+                  FORMAT_TAKES_NO_MORE TakesNoMore = nullptr);
 
 // Onto the system console with its current attributes, the cursor left where
 // it is. Returns the characters written (CRs added for line feeds included),
@@ -41,7 +44,8 @@ UINTN PrintToConsole(const CHAR16 *Format, Values... Value) {
 
 // Into Buffer of Size bytes: at most Size / 2 - 1 characters and a
 // terminator. Below 4 bytes nothing at all is written. Returns the
-// characters placed, terminator excluded.
+// characters placed, terminator excluded; 0, with only the terminator
+// written, when the run cannot get its pool blocks.
 template <typename... Values>
 UINTN PrintToBuffer(CHAR16 *Buffer, UINTN Size, const CHAR16 *Format, Values... Value) {
   return PrintToBufferArgs(Buffer, Size, Format, PackSlots(Value...).Args());

@@ -1,6 +1,7 @@
 // The entry points of the format engine: each builds a run's state for its
 // destination and runs the engine.
 #include "print/Print.h"
+#include "print/TextLoss.h"
 #include "runtime/RuntimeContext.h"
 
 namespace {
@@ -32,6 +33,11 @@ EFI_STATUS OutputToBuffer(VOID *Context, const CHAR16 *Text) {
   return BufferAppend(static_cast<POOL_STRING *>(Context), Text);
 }
 
+BOOLEAN FixedBufferFull(VOID *Context) {
+  const POOL_STRING *String = static_cast<const POOL_STRING *>(Context);
+  return String->Length == String->Capacity;
+}
+
 // One PrintAppend: once a growth has failed, the string stays dropped for
 // the rest of the run, so that a later flush cannot start a new string that
 // holds only the text's tail.
@@ -48,6 +54,8 @@ EFI_STATUS OutputToPoolString(VOID *Context, const CHAR16 *Text) {
   }
   return EFI_SUCCESS;
 }
+
+BOOLEAN PoolStringDropped(VOID *Context) { return static_cast<const APPEND_RUN *>(Context)->Dropped; }
 
 }  // namespace
 
@@ -77,9 +85,11 @@ UINTN PrintToConsoleArgs(const CHAR16 *Format, PRINT_ARGS Args) {
                            Args);
 }
 
-UINTN PrintToSink(const CHAR16 *Format, PRINT_ARGS Args, VOID *Context, FORMAT_OUTPUT Output) {
+UINTN PrintToSink(const CHAR16 *Format, PRINT_ARGS Args, VOID *Context, FORMAT_OUTPUT Output,
+                  FORMAT_TAKES_NO_MORE TakesNoMore) {
   FORMAT_STATE State = {};
   State.Output = Output;
+  State.TakesNoMore = TakesNoMore;
   State.Context = Context;
   State.Format.Text = Format;
   State.Args = Args;
@@ -91,12 +101,21 @@ UINTN PrintToBufferArgs(CHAR16 *Buffer, UINTN Size, const CHAR16 *Format, PRINT_
   // has no room, like one of 2 or 3 bytes.
   UINTN Capacity = Size < 2 * sizeof(CHAR16) ? 0 : Size / sizeof(CHAR16) - 1;
   POOL_STRING String = {Buffer, 0, Capacity};
-  PrintToSink(Format, Args, &String, OutputToBuffer);
+  PrintToSink(Format, Args, &String, OutputToBuffer, FixedBufferFull);
+  // A run that could not get its pool blocks wrote nothing at all; the
+  // buffer still gets its terminator, so that a caller who does not test
+  // the result (a renderer filling an item's scratch) reads an empty text.
+  if (Capacity != 0) {
+    Buffer[String.Length] = 0;
+  }
   return String.Length;
 }
 
 CHAR16 *PrintAppendArgs(POOL_STRING *String, const CHAR16 *Format, PRINT_ARGS Args) {
   APPEND_RUN Run = {String, FALSE};
-  PrintToSink(Format, Args, &Run, OutputToPoolString);
+  PrintToSink(Format, Args, &Run, OutputToPoolString, PoolStringDropped);
+  if (Run.Dropped) {
+    NoteTextLoss();
+  }
   return String->Str;
 }

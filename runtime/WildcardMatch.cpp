@@ -24,20 +24,24 @@ PATTERN_ELEMENT ReadElement(const CHAR16 *Pattern) {
 
 bool IsUnescaped(const PATTERN_ELEMENT &Element, CHAR16 Unit) { return !Element.Escaped && Element.Unit == Unit; }
 
-// The set's closing ']' after an opening '[', or null when the pattern ends
-// first. An escaped ']' does not close the set.
-const CHAR16 *FindSetEnd(const CHAR16 *SetText) {
-  const CHAR16 *Cursor = SetText;
-  while (*Cursor != 0) {
+// The set's closing ']' for the '[' at Bracket, or null when there is none.
+// An escaped ']' does not close the set. Every element lies on one chain read
+// from the pattern's start, so once a '[' is known to have no closing bracket
+// neither has any '[' after it; *Unclosed keeps the first such '[' so that no
+// scan runs to the pattern's end twice.
+const CHAR16 *FindSetEnd(const CHAR16 *Bracket, const CHAR16 **Unclosed) {
+  if (*Unclosed != nullptr && Bracket >= *Unclosed) {
+    return nullptr;
+  }
+  const CHAR16 *Cursor = Bracket + 1;
+  while (*Cursor != 0 && Cursor != *Unclosed) {
     PATTERN_ELEMENT Element = ReadElement(Cursor);
     if (IsUnescaped(Element, u']')) {
       return Cursor;
     }
-    if (Element.Unit == 0) {
-      return nullptr;
-    }
     Cursor = Element.Next;
   }
+  *Unclosed = Bracket;
   return nullptr;
 }
 
@@ -67,57 +71,64 @@ bool SetContains(const CHAR16 *SetText, const CHAR16 *SetEnd, CHAR16 Unit) {
   return false;
 }
 
+// Matches one element that is neither '*' nor the end against one unit of
+// the string (its terminator included): the element after it, or null when
+// the unit does not match.
+const CHAR16 *MatchOneUnit(const PATTERN_ELEMENT &Element, const CHAR16 *Start, CHAR16 Unit,
+                           const CHAR16 **Unclosed) {
+  if (IsUnescaped(Element, u'?')) {
+    return Unit != 0 ? Element.Next : nullptr;
+  }
+  if (IsUnescaped(Element, u'[')) {
+    if (Unit == 0) {
+      return nullptr;
+    }
+    const CHAR16 *SetEnd = FindSetEnd(Start, Unclosed);
+    if (SetEnd == nullptr) {
+      // Without a closing bracket the '[' is an ordinary unit, compared exactly.
+      return Unit == u'[' ? Element.Next : nullptr;
+    }
+    return SetContains(Element.Next, SetEnd, Unit) ? SetEnd + 1 : nullptr;
+  }
+  // Escaped '*', '?' and '[' land here too. The element is never 0, so the
+  // string's terminator never matches.
+  return CharToUpper(Element.Unit) == CharToUpper(Unit) ? Element.Next : nullptr;
+}
+
 }  // namespace
 
+// Every element other than '*' takes exactly one unit of the string, so on a
+// mismatch only the last '*' seen needs another try, taking one unit more:
+// letting an earlier '*' take more units instead lands the last one's pattern
+// on string positions it tries anyway. Each try advances that '*' by one
+// unit and reads the pattern at most once, so the time is bounded by the
+// product of the two lengths, with no recursion and no memory.
 BOOLEAN WildcardMatch(const CHAR16 *String, const CHAR16 *Pattern) {
+  const CHAR16 *StarPattern = nullptr;  // the pattern after the last '*'
+  const CHAR16 *StarString = nullptr;   // where the units after that '*' begin
+  const CHAR16 *Unclosed = nullptr;     // see FindSetEnd
   while (true) {
     PATTERN_ELEMENT Element = ReadElement(Pattern);
-    if (Element.Unit == 0) {
-      return *String == 0 ? TRUE : FALSE;
-    }
     if (IsUnescaped(Element, u'*')) {
-      for (; *String != 0; String++) {
-        if (WildcardMatch(String, Element.Next)) {
-          return TRUE;
-        }
-      }
       Pattern = Element.Next;
+      StarPattern = Pattern;
+      StarString = String;
       continue;
     }
-    if (IsUnescaped(Element, u'?')) {
+    if (Element.Unit == 0) {
       if (*String == 0) {
-        return FALSE;
+        return TRUE;
       }
+    } else if (const CHAR16 *Next = MatchOneUnit(Element, Pattern, *String, &Unclosed)) {
       String++;
-      Pattern = Element.Next;
+      Pattern = Next;
       continue;
     }
-    if (IsUnescaped(Element, u'[')) {
-      if (*String == 0) {
-        return FALSE;
-      }
-      const CHAR16 *SetEnd = FindSetEnd(Element.Next);
-      if (SetEnd == nullptr) {
-        // Without a closing bracket the '[' is an ordinary character,
-        // compared exactly.
-        if (*String != u'[') {
-          return FALSE;
-        }
-        String++;
-        Pattern = Element.Next;
-        continue;
-      }
-      if (!SetContains(Element.Next, SetEnd, *String)) {
-        return FALSE;
-      }
-      String++;
-      Pattern = SetEnd + 1;
-      continue;
-    }
-    if (CharToUpper(Element.Unit) != CharToUpper(*String)) {
+    if (StarPattern == nullptr || *StarString == 0) {
       return FALSE;
     }
-    String++;
-    Pattern = Element.Next;
+    StarString++;
+    String = StarString;
+    Pattern = StarPattern;
   }
 }

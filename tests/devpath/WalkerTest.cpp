@@ -2,6 +2,7 @@
 // malformed nodes, and pool failures. Every path lies at the very end of its
 // own block, so an overread fails under the sanitizer build.
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "print/Print.h"
@@ -165,31 +166,84 @@ TEST_F(DevicePathTest, AnEmptyStringThatCannotGetItsBlockEndsTheWalk) {
   EXPECT_EQ(String.Str, nullptr);
 }
 
-// Whichever allocation fails, every block is given back and the walk ends in
-// success or in EFI_OUT_OF_RESOURCES, with a terminated string.
-TEST(DevicePathPool, StaysBalancedWhateverAllocationFails) {
-  Bytes Content = Path({PciRoot(), Pci(0x1F, 2), Sata(), GptPartition(),
-                        File(u"  \\EFI\\BOOT\\" + std::u16string(1100, u'A') + u".EFI "), EndEntire()});
-  std::u16string Whole;
-  unsigned Allocations = 0;
-  {
-    fake::FakeFirmware Firmware;
-    AttachRuntime(Firmware.ImageHandle, &Firmware.SystemTable);
-    WalkResult Result = Walk(Content);
-    ASSERT_EQ(Result.Status, EFI_SUCCESS);
-    Whole = Result.Text;
-    Allocations = Firmware.Calls(fake::Service::AllocatePool);
-  }
-  ASSERT_GT(Whole.size(), 1100u);
-  for (unsigned Nth = 1; Nth <= Allocations; Nth++) {
-    SCOPED_TRACE(Nth);
-    fake::FakeFirmware Firmware;
-    AttachRuntime(Firmware.ImageHandle, &Firmware.SystemTable);
-    Firmware.FailAllocation(Nth);
-    WalkResult Result = Walk(Content);
-    EXPECT_TRUE(Result.Status == EFI_SUCCESS || Result.Status == EFI_OUT_OF_RESOURCES) << Result.Status;
-    EXPECT_LE(Result.Text.size(), Whole.size());
-    EXPECT_TRUE(Firmware.PoolBalanced());
+Bytes VendorWithData(size_t DataBytes) {
+  Node Vendor(HardwareDevicePath, HardwareVendorSubType);
+  Vendor.Guid(PlainGuid);
+  for (size_t Index = 0; Index < DataBytes; Index++) Vendor.U8(Index * 7);
+  return Vendor;
+}
+
+// Whichever single allocation of a walk fails, the walk either succeeds with
+// the whole text or ends with EFI_OUT_OF_RESOURCES and no string at all:
+// never a text with a gap, nor a tail without its head. Every block is given
+// back. The paths have nodes whose renderers append many times (vendor data,
+// a MAC address, a node without a row) and text that grows the string in the
+// middle of a node.
+TEST(DevicePathPool, LosesNoTextSilentlyWhateverAllocationFails) {
+  struct Case {
+    const char *Name;
+    Bytes Content;
+    std::u16string Prefix;  // text in the string before the walk
+  };
+  const Case Cases[] = {
+      {"boot path with a long file name",
+       Path({PciRoot(), Pci(0x1F, 2), Sata(), GptPartition(),
+             File(u"  \\EFI\\BOOT\\" + std::u16string(1100, u'A') + u".EFI "), EndEntire()}),
+       u""},
+      {"vendor data growing the string mid node", Path({Pci(1, 0), VendorWithData(600), Usb(2), EndEntire()}), u""},
+      {"mac and a node without a row after earlier text",
+       Path({Node(MessagingDevicePath, MessagingMacAddressSubType).Zeros(31).U8(0xAB).U8(3),
+             Node(0x30, 0x7).Raw({1, 2, 3, 4, 5}), EndEntire()}),
+       u"Boot0001: "},
+      // Without pool to find the shell's GUID names the GUID would print in
+      // its registry form instead of its name.
+      {"vendor with a named GUID",
+       Path({Node(HardwareDevicePath, HardwareVendorSubType).Guid(NamedGuid).U8(1), EndEntire()}), u""},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    // Fails the walk's Nth allocation (none for 0).
+    auto RunWalk = [&C](fake::FakeFirmware &Firmware, unsigned Nth) {
+      TailBlock Block(C.Content);
+      POOL_STRING String = {nullptr, 0, 0};
+      if (!C.Prefix.empty()) PrintAppend(&String, u"%s", C.Prefix.c_str());
+      unsigned Before = Firmware.Calls(fake::Service::AllocatePool);
+      if (Nth != 0) Firmware.FailAllocation(Before + Nth);
+      EFI_STATUS Status = AppendDevicePathText(&String, Block.Path(), Block.Size());
+      bool Dropped = String.Str == nullptr && String.Length == 0 && String.Capacity == 0;
+      unsigned Allocations = Firmware.Calls(fake::Service::AllocatePool) - Before;
+      return std::make_tuple(Status, Dropped, TakeText(&String), Allocations);
+    };
+    // A firmware whose shell names NamedGuid.
+    struct Machine {
+      fake::FakeFirmware Firmware;
+      fake::FakeShellEnvironment Shell;
+      Machine() {
+        AttachRuntime(Firmware.ImageHandle, &Firmware.SystemTable);
+        Shell.Names[fake::GuidKey(NamedGuid)] = NamedGuidName;
+        Firmware.Install(Firmware.NewHandle(), ShellEnvironmentProtocolGuid, &Shell.Protocol);
+      }
+    };
+    std::u16string Whole;
+    unsigned Allocations = 0;
+    {
+      Machine M;
+      auto [Status, Dropped, Text, Count] = RunWalk(M.Firmware, 0);
+      ASSERT_EQ(Status, EFI_SUCCESS);
+      Whole = Text;
+      Allocations = Count;
+    }
+    for (unsigned Nth = 1; Nth <= Allocations + 1; Nth++) {
+      Machine M;
+      auto [Status, Dropped, Text, Count] = RunWalk(M.Firmware, Nth);
+      if (Status == EFI_SUCCESS) {
+        ASSERT_EQ(Text, Whole) << "allocation " << Nth;
+      } else {
+        ASSERT_EQ(Status, EFI_OUT_OF_RESOURCES) << "allocation " << Nth;
+        ASSERT_TRUE(Dropped) << "allocation " << Nth;
+      }
+      ASSERT_TRUE(M.Firmware.PoolBalanced()) << "allocation " << Nth;
+    }
   }
 }
 

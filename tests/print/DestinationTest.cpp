@@ -2,6 +2,7 @@
 // string, and every run's two pool blocks, also when one cannot be had.
 #include <set>
 
+#include "print/TextLoss.h"
 #include "runtime/Pool.h"
 #include "tests/print/PrintTestFixture.h"
 
@@ -108,6 +109,123 @@ TEST_F(PrintTest, FailedGrowthDropsTheString) {
   }
 }
 
+// A width or precision near 2^64, from '*' or from digits, ends as soon as
+// the fixed buffer is full; the caller sees the cut text and its terminator.
+TEST_F(PrintTest, AbsurdFieldsEndOnceTheBufferIsFull) {
+  const UINT64 Huge = ~0ULL;
+  struct {
+    const char *Name;
+    UINTN Size;
+    const CHAR16 *Format;
+    std::vector<UINT64> Values;
+    std::u16string Want;
+  } const Cases[] = {
+      {"width from a value", 8, u"%*d", {Huge, 5}, u"   "},
+      {"width from digits", 8, u"%18446744073709551615d", {5}, u"   "},
+      {"zero fill", 8, u"%0*x", {Huge - 7, 0xAB}, u"000"},
+      {"precision from a value", 8, u"%-.*s!", {Huge - 1, Slot(u"hi")}, u"hi "},
+      {"precision, right aligned", 8, u"%.*d", {Huge - 1, 7}, u"   "},
+      {"width over several flushes", 4000, u"%*d", {Huge, 5}, std::u16string(1999, u' ')},
+      {"no room at all", 2, u"%*d", {Huge, 5}, u""},
+      {"no limit below 2 bytes is no room either", 1, u"%*d", {Huge, 5}, u""},
+      // Digits past 2^64 wrap: 18446744073709551617 is a width of 1.
+      {"digits wrap", 64, u"[%18446744073709551617d]", {5}, u"[5]"},
+  };
+  for (const auto &Case : Cases) {
+    std::vector<CHAR16> Buffer(2100, Guard);
+    UINTN Length = PrintToBufferArgs(Buffer.data(), Case.Size, Case.Format, ArgsOf(Case.Values));
+    EXPECT_EQ(std::u16string(Buffer.data(), Length), Case.Want) << Case.Name;
+    if (Case.Size >= 4) {
+      EXPECT_EQ(Buffer[Length], 0) << Case.Name;
+      EXPECT_EQ(Buffer[Case.Size / 2], Guard) << Case.Name;
+    } else {
+      EXPECT_EQ(Buffer[0], Guard) << Case.Name;
+    }
+  }
+  EXPECT_TRUE(Firmware.PoolBalanced());
+}
+
+// A pool string dropped by a failed growth takes nothing more, so an absurd
+// field ends there too; the next append starts afresh.
+TEST_F(PrintTest, AbsurdFieldEndsOnceThePoolStringIsDropped) {
+  POOL_STRING String = {nullptr, 0, 0};
+  ASSERT_NE(PrintAppend(&String, u"old"), nullptr);
+  // The first flush of the fill needs a growth: the run's third allocation.
+  Firmware.FailAllocation(Firmware.Calls(Service::AllocatePool) + 3);
+  EXPECT_EQ(PrintAppend(&String, u"%*d", ~0ULL, 5), nullptr);
+  EXPECT_EQ(String.Length, 0u);
+  EXPECT_TRUE(Firmware.PoolBalanced());
+}
+
+struct CountingSink {
+  std::vector<std::u16string> Pieces;
+  static EFI_STATUS Output(VOID *Context, const CHAR16 *Text) {
+    static_cast<CountingSink *>(Context)->Pieces.emplace_back(Text);
+    return EFI_SUCCESS;
+  }
+  static BOOLEAN Full(VOID *) { return TRUE; }
+};
+
+// What the run stops producing is still counted, line feeds included: a
+// line feed after a skipped fill still gets its carriage return, and one
+// after a carriage return does not.
+TEST_F(PrintTest, SkippedFieldsAreStillCounted) {
+  const UINT64 Wide = 1ULL << 40;
+  struct {
+    const CHAR16 *Format;
+    std::vector<UINT64> Values;
+    UINTN WantCount;
+  } const Cases[] = {
+      {u"%*d\n", {Wide, 5}, Wide + 2},
+      {u"\r%*s\n", {Wide, Slot(u"")}, 1 + Wide + 2},
+      {u"\r%*s\n", {0, Slot(u"")}, 2},
+      {u"%-.*s\n", {Wide, Slot(u"ab")}, Wide + 2},
+      {u"%*d%*d", {~0ULL, 1, 3, 2}, 2},  // a count past 2^64 wraps
+  };
+  for (const auto &Case : Cases) {
+    CountingSink Sink;
+    EXPECT_EQ(PrintToSink(Case.Format, ArgsOf(Case.Values), &Sink, CountingSink::Output, CountingSink::Full),
+              Case.WantCount)
+        << Narrow(Case.Format);
+  }
+  EXPECT_TRUE(Firmware.PoolBalanced());
+}
+
+// Every run that cannot get its blocks and every dropped pool string is
+// counted as lost text, for callers whose results cannot show it; a
+// successful print or a cut at a fixed buffer's limit is not.
+TEST_F(PrintTest, TextLossesCountRunsWithoutPoolAndDroppedStrings) {
+  struct {
+    const char *Name;
+    unsigned FailingAllocation;  // of the print, 0 for none
+    bool Append;                 // PrintAppend onto a full string, else PrintToBuffer
+    UINTN WantLosses;
+  } const Cases[] = {
+      {"buffer, all pool there", 0, false, 0}, {"buffer, no scratch", 1, false, 1},
+      {"buffer, no output block", 2, false, 1}, {"append, all pool there", 0, true, 0},
+      {"append, no scratch", 1, true, 1},       {"append, no output block", 2, true, 1},
+      {"append, growth fails", 3, true, 1},
+  };
+  for (const auto &Case : Cases) {
+    POOL_STRING String = {nullptr, 0, 0};
+    PrintAppend(&String, u"old");
+    String.Capacity = String.Length + 1;  // the next append must grow
+    CHAR16 Buffer[4];
+    UINTN Before = TextLosses();
+    if (Case.FailingAllocation != 0) {
+      Firmware.FailAllocation(Firmware.Calls(Service::AllocatePool) + Case.FailingAllocation);
+    }
+    if (Case.Append) {
+      PrintAppend(&String, u"new text");
+    } else {
+      PrintToBuffer(Buffer, sizeof(Buffer), u"longer than the buffer");
+    }
+    EXPECT_EQ(TextLosses() - Before, Case.WantLosses) << Case.Name;
+    if (String.Str != nullptr) PoolFree(String.Str);
+    EXPECT_TRUE(Firmware.PoolBalanced()) << Case.Name;
+  }
+}
+
 std::multiset<size_t> BlocksDuringOutput;
 
 EFI_STATUS EFIAPI RecordBlocksDuringOutput(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL *, const CHAR16 *) {
@@ -142,7 +260,13 @@ TEST_F(PrintTest, RunsFreeTheirBlocksAndStopWithoutThem) {
     std::u16string Buffer(8, Guard);
     Firmware.FailAllocation(Firmware.Calls(Service::AllocatePool) + Failing);
     EXPECT_EQ(PrintToBuffer(Buffer.data(), 16, u"lost"), 0u) << Failing;
-    EXPECT_EQ(Buffer, std::u16string(8, Guard)) << Failing;  // not even a terminator
+    // Only the terminator, so that a caller who does not test the result
+    // reads an empty text; below 4 bytes not even that.
+    EXPECT_EQ(Narrow(Buffer), Narrow(std::u16string(1, 0) + std::u16string(7, Guard))) << Failing;
+    Buffer.assign(8, Guard);
+    Firmware.FailAllocation(Firmware.Calls(Service::AllocatePool) + Failing);
+    EXPECT_EQ(PrintToBuffer(Buffer.data(), 3, u"lost"), 0u) << Failing;
+    EXPECT_EQ(Buffer, std::u16string(8, Guard)) << Failing;
     EXPECT_TRUE(Firmware.PoolBalanced()) << Failing;
 
     POOL_STRING String = {nullptr, 0, 0};

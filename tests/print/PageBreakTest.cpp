@@ -208,6 +208,17 @@ TEST_F(PagerTest, AfterQuittingOnlyTheConsoleIsOff) {
   PoolFree(String.Str);
 }
 
+// An absurd width on the console prints what it asks for until the user
+// quits at the prompt; the rest of the field is dropped there.
+TEST_F(PagerTest, QuittingEndsAnAbsurdField) {
+  ASSERT_EQ(EnablePageBreak(2, 4, 0, FALSE), EFI_SUCCESS);
+  Firmware.ConIn.Type(u"q\r");
+  EXPECT_EQ(PrintToConsole(u"%*d\n", ~0ULL, 7), 1021u);
+  // The first buffer of fill: two lines of four columns, then the prompt.
+  EXPECT_EQ(Firmware.ConOut.Transcript(), Pieces({u"    ", u"    ", Prompt, u" q", u"\r\n"}));
+  EXPECT_TRUE(PageBreakState.Quit);
+}
+
 // RowCount is raised before it is compared, and only equality prompts.
 TEST_F(PagerTest, RowsZeroNeverPrompts) {
   PageBreakState.Enabled = TRUE;

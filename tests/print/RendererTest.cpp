@@ -216,15 +216,42 @@ TEST_F(GuidTest, NestedPrintsLeaveTheOuterRunIntact) {
   EXPECT_EQ(Firmware.ConOut.Pieces().size(), 1u);
 }
 
-// A nested print without pool writes nothing: the item shows what the
-// scratch held from the directive before.
-TEST_F(PrintTest, NestedPrintWithoutPoolKeepsTheScratch) {
-  // The outer run takes the scratch and the buffer; the third block is the
-  // nested run's scratch.
-  Firmware.FailAllocation(Firmware.Calls(Service::AllocatePool) + 3);
-  EXPECT_EQ(Format(u"%x|%r|", {0xABC, 6}), u"ABC|ABC|");
-  Firmware.FailAllocation(Firmware.Calls(Service::AllocatePool) + 3);
-  EXPECT_EQ(Format(u"%r|%d", {6, 7}), u"|7");
+// A nested print that cannot get its pool blocks leaves its item without
+// text, never with the text of the directive before. Every allocation of
+// the run fails in turn: the outer run's own two give no text at all.
+TEST_F(GuidTest, NestedPrintWithoutPoolShowsNoText) {
+  EFI_TIME Time = {};
+  Time.Year = 2024;
+  Time.Month = 3;
+  Time.Day = 7;
+  struct {
+    const CHAR16 *Format;
+    std::vector<UINT64> Values;
+    std::u16string Whole;
+    std::u16string WithoutItem;
+  } const Cases[] = {
+      {u"%d|%g|", {12345, Slot(&SmallGuid)}, u"12345|00000001-0002-0003-0001-0203040506AB|", u"12345||"},
+      {u"%x|%r|", {0xABC, 6}, u"ABC|6|", u"ABC||"},
+      {u"%d|%5t|", {12345, Slot(&Time)}, u"12345|03/07/24  12:00a|", u"12345|     |"},
+  };
+  for (const auto &Case : Cases) {
+    unsigned Base = Firmware.Calls(Service::AllocatePool);
+    ASSERT_EQ(Format(Case.Format, Case.Values), Case.Whole);
+    unsigned Allocations = Firmware.Calls(Service::AllocatePool) - Base;
+    bool SawItemWithoutText = false;
+    for (unsigned Nth = 1; Nth <= Allocations; Nth++) {
+      Firmware.FailAllocation(Firmware.Calls(Service::AllocatePool) + Nth);
+      std::u16string Text = Format(Case.Format, Case.Values);
+      if (Nth <= 2) {
+        EXPECT_EQ(Text, u"") << Nth;
+      } else if (Text != Case.Whole) {
+        EXPECT_EQ(Narrow(Text), Narrow(Case.WithoutItem)) << Nth;
+        SawItemWithoutText = true;
+      }
+      EXPECT_TRUE(Firmware.PoolBalanced());
+    }
+    EXPECT_TRUE(SawItemWithoutText) << Narrow(Case.Format);
+  }
 }
 
 }  // namespace

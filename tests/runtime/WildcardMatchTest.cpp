@@ -1,9 +1,11 @@
 // Wildcard matching: every pattern element and its escapes, as one table.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "runtime/WildcardMatch.h"
+#include "tests/runtime/WildcardReference.h"
 
 namespace {
 
@@ -76,6 +78,71 @@ TEST(WildcardMatch, FollowsEveryElementRule) {
   for (const Case &C : Cases) {
     EXPECT_EQ(WildcardMatch(C.String.c_str(), C.Pattern.c_str()), C.Want ? TRUE : FALSE)
         << "case " << &C - Cases << ": string of " << C.String.size() << " units";
+  }
+}
+
+
+// A small deterministic generator, so a failure names a case that comes back.
+struct Generator {
+  uint64_t State;
+  uint32_t Below(uint32_t Limit) {
+    State = State * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<uint32_t>(State >> 33) % Limit;
+  }
+  std::u16string Text(const std::u16string &Alphabet, uint32_t MaxLength) {
+    std::u16string Out(Below(MaxLength + 1), u' ');
+    for (CHAR16 &Unit : Out) {
+      Unit = Alphabet[Below(static_cast<uint32_t>(Alphabet.size()))];
+    }
+    return Out;
+  }
+};
+
+std::string Show(const std::u16string &Text) {
+  std::string Out;
+  for (CHAR16 Unit : Text) {
+    Out += Unit == WildcardEscape ? std::string("\\3") : std::string(1, static_cast<char>(Unit));
+  }
+  return "\"" + Out + "\"";
+}
+
+// Small alphabets full of metacharacters, so that runs of stars, sets,
+// ranges, escaped units, lone escapes and unclosed brackets all come up; the
+// strings hold the same units, in both cases.
+TEST(WildcardMatch, AgreesWithTheRecursiveRuleOnGeneratedCases) {
+  const std::u16string PatternUnits = u"aAb*?[]-\3";
+  const std::u16string StringUnits = u"aAbB[]-*\3";
+  Generator Random{0x4B454C4D};
+  for (int Round = 0; Round < 200000; Round++) {
+    std::u16string Pattern = Random.Text(PatternUnits, 10);
+    std::u16string String = Random.Text(StringUnits, 7);
+    bool Want = wildcard_reference::Match(String.c_str(), Pattern.c_str());
+    ASSERT_EQ(WildcardMatch(String.c_str(), Pattern.c_str()), Want ? TRUE : FALSE)
+        << "string " << Show(String) << " pattern " << Show(Pattern);
+  }
+}
+
+// Inputs whose cost explodes under the recursive rule (seconds to hours) or
+// under a '[' scan repeated for every position; they must come back at once.
+TEST(WildcardMatch, ManyStarsAndUnclosedBracketsFinishAtOnce) {
+  struct {
+    std::u16string String, Pattern;
+    bool Want;
+  } const Cases[] = {
+      {std::u16string(30, u'a'), std::u16string(10, u'*') + u"b", false},
+      {std::u16string(20, u'a'), std::u16string(16, u'*') + u"b", false},
+      {std::u16string(5000, u'a'), [] {
+         std::u16string P;
+         for (int I = 0; I < 60; I++) P += u"*a";
+         return P + u"b";
+       }(), false},
+      {std::u16string(5000, u'a'), std::u16string(300, u'*') + u"?" + std::u16string(300, u'*'), true},
+      {std::u16string(3000, u'['), u"*" + std::u16string(2000, u'[') + u"x", false},
+      {std::u16string(3000, u'['), u"*" + std::u16string(2000, u'[') + u"[", true},
+  };
+  for (const auto &Case : Cases) {
+    EXPECT_EQ(WildcardMatch(Case.String.c_str(), Case.Pattern.c_str()), Case.Want ? TRUE : FALSE)
+        << "pattern of " << Case.Pattern.size() << " units";
   }
 }
 

@@ -1,0 +1,227 @@
+// The format engine through PrintToBuffer and PrintAppend on any format. The
+// harness reads the format as the engine does to hand each directive a value
+// of its kind: 's', 'a', 'g' and 't' get pointers to fuzzer-made strings,
+// GUIDs and times (each at the very end of its own block, or null where the
+// directive takes null), the rest fuzzer-made numbers, absurd widths
+// included. Every buffer ends where its allocation ends. One allocation may
+// fail, and the pool refuses blocks above a limit as a real one runs out.
+#include "fuzz/FuzzSupport.h"
+#include "platform/EfiTime.h"
+#include "platform/ShellEnvironment.h"
+#include "print/Print.h"
+#include "print/TextLoss.h"
+#include "runtime/Pool.h"
+
+namespace {
+
+constexpr EFI_GUID NamedGuid = {0x964E5B21, 0x6459, 0x11D2, {0x8E, 0x39, 0x00, 0xA0, 0xC9, 0x69, 0x72, 0x3B}};
+
+// The values of one call, with the blocks they point to.
+struct Values {
+  std::vector<UINT64> Slots;
+  std::vector<fuzz::ExactBlock> Blocks;
+
+  void Number(UINT64 Value) { Slots.push_back(Value); }
+  void Pointer(fuzz::ExactBlock Block) {
+    Slots.push_back(reinterpret_cast<uintptr_t>(Block.As<void>()));
+    Blocks.push_back(std::move(Block));
+  }
+  PRINT_ARGS Args() const { return {Slots.data(), Slots.data() + Slots.size()}; }
+};
+
+enum class Kind { None, Number, WideString, AsciiString, Guid, Time };
+
+// What the directive letter takes; flags and digits take nothing and let
+// the directive go on ('*' is read apart).
+Kind KindOf(char16_t Letter, bool *Ends) {
+  *Ends = true;
+  switch (Letter) {
+    case u's': return Kind::WideString;
+    case u'a': return Kind::AsciiString;
+    case u'g': return Kind::Guid;
+    case u't': return Kind::Time;
+    case u'c': case u'd': case u'x': case u'X': case u'r': return Kind::Number;
+    case u',': case u'-': case u'.': case u'l':
+    case u'n': case u'h': case u'e': case u'b': case u'v':
+    // Capital attribute letters are flags in the buffer destinations.
+    case u'N': case u'H': case u'E': case u'B': case u'V':
+      *Ends = false;
+      return Kind::None;
+    default:
+      *Ends = Letter >= u'0' && Letter <= u'9' ? false : true;
+      return Kind::None;
+  }
+}
+
+void TakeValue(Kind What, fuzz::FuzzInput &Input, Values &Out) {
+  uint8_t Shape = What == Kind::Number ? 0 : Input.Byte();
+  switch (What) {
+    case Kind::None:
+      return;
+    case Kind::Number:
+      Out.Number(Input.Word());
+      return;
+    case Kind::WideString:
+    case Kind::AsciiString:
+      if (Shape == 0) {
+        Out.Number(0);  // prints "(null)"
+      } else if (What == Kind::WideString) {
+        std::u16string Text = Input.Field16('\0', 300);
+        Out.Pointer(fuzz::ExactBlock::Terminated(Text.substr(0, Text.find(u'\0'))));
+      } else {
+        Out.Pointer(fuzz::ExactBlock::Terminated(Input.Field('\0', 300)));
+      }
+      return;
+    case Kind::Guid: {
+      if (Shape == 0) {
+        Out.Number(0);
+        return;
+      }
+      EFI_GUID Guid = NamedGuid;
+      if (Shape & 1) {
+        for (size_t Index = 0; Index < sizeof(Guid); Index++) reinterpret_cast<uint8_t *>(&Guid)[Index] = Input.Byte();
+      }
+      Out.Pointer(fuzz::ExactBlock(&Guid, sizeof(Guid)));
+      return;
+    }
+    case Kind::Time: {
+      EFI_TIME Time;
+      for (size_t Index = 0; Index < sizeof(Time); Index++) reinterpret_cast<uint8_t *>(&Time)[Index] = Input.Byte();
+      Out.Pointer(fuzz::ExactBlock(&Time, sizeof(Time)));
+      return;
+    }
+  }
+}
+
+// Walks the format as the engine reads it and takes one value per slot.
+Values ValuesFor(const std::u16string &Format, fuzz::FuzzInput &Input) {
+  Values Out;
+  for (size_t At = 0; At < Format.size(); At++) {
+    if (Format[At] != u'%') continue;
+    bool Ends = false;
+    while (!Ends && ++At < Format.size()) {
+      if (Format[At] == u'*') {
+        Out.Number(Input.Word());
+        continue;
+      }
+      TakeValue(KindOf(Format[At], &Ends), Input, Out);
+    }
+  }
+  return Out;
+}
+
+std::u16string Text(const CHAR16 *Str, UINTN Length) { return Str == nullptr ? u"" : std::u16string(Str, Length); }
+
+// PrintToBuffer into a block of Size bytes: its result, the text, and that
+// the buffer holds no more than it may and is terminated where it must be.
+std::u16string CheckBuffer(fuzz::Rig &Rig, const std::u16string &Format, const Values &Args, UINTN Size) {
+  const UINTN Limit = Size / 2 - 1;
+  std::vector<uint8_t> Fill(Size, 0x5A);
+  fuzz::ExactBlock Buffer(Fill.data(), Size);
+  CHAR16 *Units = Buffer.As<CHAR16>();
+  UINTN Placed = PrintToBufferArgs(Units, Size, Format.c_str(), Args.Args());
+  Rig.CheckPool();
+  if (Size < 4) {
+    FUZZ_CHECK(Placed == 0 && std::memcmp(Units, Fill.data(), Size) == 0, "a buffer below 4 bytes stays untouched");
+    return u"";
+  }
+  FUZZ_CHECK(Placed <= Limit, std::to_string(Placed) + " characters in room for " + std::to_string(Limit));
+  FUZZ_CHECK(Units[Placed] == 0, "the terminator follows the text");
+  FUZZ_CHECK(std::u16string(Units, Placed).find(u'\0') == std::u16string::npos, "no terminator inside the text");
+  return std::u16string(Units, Placed);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
+  fuzz::FuzzInput Input(Data, Size);
+  const UINTN BufferSize = 2 + Input.Unit() % 1200;
+  const unsigned FailNth = Input.Byte() % 8;  // 0: every allocation succeeds
+  const bool WithHead = Input.Byte() & 1;
+  std::u16string Format = Input.Field16('\0', 600);
+  Format = Format.substr(0, Format.find(u'\0'));
+  const Values Args = ValuesFor(Format, Input);
+
+  // Each run on a fresh firmware whose shell names one GUID.
+  auto Step = [&](auto &&Body) {
+    fuzz::Rig Rig(1 << 16);
+    fake::FakeShellEnvironment Shell;
+    Shell.Names[fake::GuidKey(NamedGuid)] = u"BlockIo";
+    Rig.Firmware.Install(Rig.Firmware.NewHandle(), ShellEnvironmentProtocolGuid, &Shell.Protocol);
+    Rig.Attach();
+    Body(Rig);
+  };
+
+  // The whole text, appended to an empty string or after a head.
+  const std::u16string Head = WithHead ? u"head:" : u"";
+  std::u16string Whole;
+  Step([&](fuzz::Rig &Rig) {
+    POOL_STRING String = {nullptr, 0, 0};
+    PrintAppend(&String, Head.c_str());
+    CHAR16 *Result = PrintAppendArgs(&String, Format.c_str(), Args.Args());
+    FUZZ_CHECK(Result == String.Str, "PrintAppend returns the string's Str");
+    if (Result != nullptr) {
+      auto Block = Rig.Firmware.OutstandingBlocks().find(Result);
+      FUZZ_CHECK(Block != Rig.Firmware.OutstandingBlocks().end(), "Str is a pool block");
+      FUZZ_CHECK(String.Length < String.Capacity && Block->second.Size >= String.Capacity * sizeof(CHAR16),
+                 "Length and Capacity within the block");
+      FUZZ_CHECK(Result[String.Length] == 0, "terminated at Length");
+      Whole = Text(Result, String.Length);
+      FUZZ_CHECK(Whole.compare(0, Head.size(), Head) == 0, "the head stays");
+      Whole.erase(0, Head.size());
+      PoolFree(Result);
+    } else {
+      // Only a string too large for the pool is dropped when nothing fails.
+      FUZZ_CHECK(String.Length == 0 && String.Capacity == 0, "a dropped string is empty");
+      Whole.clear();
+      Whole += u'\xFFFF';  // marks the text as unknown
+    }
+  });
+  const bool WholeKnown = Whole != u"\xFFFF";
+
+  // The fixed buffer holds the start of the same text.
+  std::u16string Placed;
+  Step([&](fuzz::Rig &Rig) {
+    Placed = CheckBuffer(Rig, Format, Args, BufferSize);
+    if (WholeKnown && BufferSize >= 4) {
+      const size_t Limit = BufferSize / 2 - 1;
+      FUZZ_CHECK(Whole.compare(0, Placed.size(), Placed) == 0, "the buffer holds the start of the text");
+      FUZZ_CHECK(Placed.size() == Limit || Placed.size() == Whole.size(),
+                 "the buffer is cut only when full: " + std::to_string(Placed.size()) + " of " +
+                     std::to_string(Whole.size()));
+    }
+  });
+
+  if (FailNth == 0) return 0;
+  // One allocation fails: both destinations keep their promises, and any
+  // text that differs from the run without the failure is counted as lost.
+  Step([&](fuzz::Rig &Rig) {
+    Rig.FailAllocationAfterNow(FailNth);
+    UINTN LossesBefore = TextLosses();
+    std::u16string Got = CheckBuffer(Rig, Format, Args, BufferSize);
+    FUZZ_CHECK(Got == Placed || TextLosses() != LossesBefore,
+               "the buffer holds " + fuzz::Show(Got) + " instead of " + fuzz::Show(Placed) + ", no loss counted");
+  });
+  Step([&](fuzz::Rig &Rig) {
+    POOL_STRING String = {nullptr, 0, 0};
+    PrintAppend(&String, Head.c_str());
+    Rig.FailAllocationAfterNow(FailNth);
+    UINTN LossesBefore = TextLosses();
+    CHAR16 *Result = PrintAppendArgs(&String, Format.c_str(), Args.Args());
+    const bool Lost = TextLosses() != LossesBefore;
+    FUZZ_CHECK(Result == String.Str, "PrintAppend returns the string's Str");
+    if (Result == nullptr) {
+      FUZZ_CHECK(String.Length == 0 && String.Capacity == 0, "a dropped string is empty");
+      FUZZ_CHECK(Lost, "a string dropped without a loss counted");
+      return;
+    }
+    FUZZ_CHECK(Result[String.Length] == 0, "terminated at Length");
+    std::u16string Got = Text(Result, String.Length);
+    PoolFree(Result);
+    if (WholeKnown && !Lost) {
+      FUZZ_CHECK(Got == Head + Whole, "text lost without a count: " + fuzz::Show(Got));
+    }
+    FUZZ_CHECK(Got.compare(0, Head.size(), Head) == 0, "the head stays");
+  });
+  return 0;
+}
