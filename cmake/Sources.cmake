@@ -47,8 +47,27 @@ set(KELMTRAX_SOURCES
 # library above from an archive, so the tool's code stays out of it.
 set(KELMTRAX_SHELLCOMPAT_SOURCES
   shellcompat/CommandInterfaces.cpp
-  shellcompat/CompatEnvironment.cpp
-  shellcompat/ProtocolNames.cpp
   shellcompat/ShellCompatMain.cpp
   shellcompat/ShellCompatState.cpp
+)
+
+# The legacy shell records that the compatibility driver and the boot entry
+# front both provide.
+set(KELMTRAX_LEGACYSHELL_SOURCES
+  legacyshell/CompatEnvironment.cpp
+  legacyshell/ProtocolNames.cpp
+  legacyshell/ShellInterfaceRecord.cpp
+)
+
+# The front that runs the tool without a shell: the boot entry application
+# and the every-boot driver.
+set(KELMTRAX_BOOTENTRY_SOURCES
+  bootentry/CommandWords.cpp
+  bootentry/DriverOption.cpp
+  bootentry/DriverPath.cpp
+  bootentry/DriverVariables.cpp
+  bootentry/EveryBoot.cpp
+  bootentry/FrontStart.cpp
+  bootentry/SafeConsole.cpp
+  bootentry/ToolRun.cpp
 )

@@ -7,6 +7,10 @@
 
 #include "platform/EfiTypes.h"
 
+// The protocol that carries a handle's device path.
+inline constexpr EFI_GUID EfiDevicePathProtocolGuid = {
+    0x09576E91, 0x6D3F, 0x11D2, {0x8E, 0x39, 0x00, 0xA0, 0xC9, 0x69, 0x72, 0x3B}};
+
 struct EFI_DEVICE_PATH_PROTOCOL {
   UINT8 Type;
   UINT8 SubType;

@@ -1,10 +1,18 @@
-// EFI_RUNTIME_SERVICES: only GetVariable is called.
+// EFI_RUNTIME_SERVICES: GetVariable and SetVariable are called.
 #pragma once
 
 #include "platform/EfiStatus.h"
 
 typedef EFI_STATUS(EFIAPI *EFI_GET_VARIABLE)(const CHAR16 *VariableName, const EFI_GUID *VendorGuid,
                                              UINT32 *Attributes, UINTN *DataSize, VOID *Data);
+// A DataSize of 0 deletes the variable.
+typedef EFI_STATUS(EFIAPI *EFI_SET_VARIABLE)(const CHAR16 *VariableName, const EFI_GUID *VendorGuid,
+                                             UINT32 Attributes, UINTN DataSize, const VOID *Data);
+
+// Variable attributes.
+constexpr UINT32 EFI_VARIABLE_NON_VOLATILE = 0x1;
+constexpr UINT32 EFI_VARIABLE_BOOTSERVICE_ACCESS = 0x2;
+constexpr UINT32 EFI_VARIABLE_RUNTIME_ACCESS = 0x4;
 
 struct EFI_RUNTIME_SERVICES {
   EFI_TABLE_HEADER Hdr;
@@ -16,7 +24,7 @@ struct EFI_RUNTIME_SERVICES {
   void *ConvertPointer;
   EFI_GET_VARIABLE GetVariable;
   void *GetNextVariableName;
-  void *SetVariable;
+  EFI_SET_VARIABLE SetVariable;
   void *GetNextHighMonotonicCount;
   void *ResetSystem;
   void *UpdateCapsule;
@@ -24,6 +32,7 @@ struct EFI_RUNTIME_SERVICES {
   void *QueryVariableInfo;
 };
 static_assert(offsetof(EFI_RUNTIME_SERVICES, GetVariable) == 72);
+static_assert(offsetof(EFI_RUNTIME_SERVICES, SetVariable) == 88);
 
 // Vendor GUID of the UEFI global variables ("PlatformLang", "Lang").
 inline constexpr EFI_GUID EfiGlobalVariableGuid = {

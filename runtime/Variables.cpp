@@ -11,7 +11,7 @@ constexpr UINTN FirstVariableGuess = 100;
 
 }  // namespace
 
-VOID *ReadVariable(const CHAR16 *Name, const EFI_GUID *Vendor, UINTN *DataSize) {
+EFI_STATUS ReadVariableStatus(const CHAR16 *Name, const EFI_GUID *Vendor, VOID **Value, UINTN *DataSize) {
   *DataSize = 0;
   VOID *Block = nullptr;
   UINTN Size = FirstVariableGuess;
@@ -22,6 +22,13 @@ VOID *ReadVariable(const CHAR16 *Name, const EFI_GUID *Vendor, UINTN *DataSize) 
   if (Block != nullptr) {
     *DataSize = Size;
   }
+  *Value = Block;
+  return Status;
+}
+
+VOID *ReadVariable(const CHAR16 *Name, const EFI_GUID *Vendor, UINTN *DataSize) {
+  VOID *Block = nullptr;
+  ReadVariableStatus(Name, Vendor, &Block, DataSize);
   return Block;
 }
 

@@ -9,6 +9,10 @@
 // terminating zero.
 VOID *ReadVariable(const CHAR16 *Name, const EFI_GUID *Vendor, UINTN *DataSize);
 
+// As ReadVariable, with the firmware's status, so that a caller can tell an
+// absent variable (EFI_NOT_FOUND) from one it could not read.
+EFI_STATUS ReadVariableStatus(const CHAR16 *Name, const EFI_GUID *Vendor, VOID **Value, UINTN *DataSize);
+
 // "Lang" in ISO 639-2 mode, else "PlatformLang"; both global variables. The
 // value's size goes to *DataSize when it is not null.
 CHAR8 *ReadLanguageVariable(BOOLEAN Iso639Mode, UINTN *DataSize = nullptr);

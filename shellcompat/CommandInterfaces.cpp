@@ -1,6 +1,6 @@
 #include "shellcompat/CommandInterfaces.h"
 
-#include "platform/LoadedImage.h"
+#include "legacyshell/ShellInterfaceRecord.h"
 #include "platform/ShellParameters.h"
 #include "platform/ShellProtocol.h"
 #include "runtime/Pool.h"
@@ -23,15 +23,6 @@ VOID CloseShellParameters(EFI_HANDLE CommandHandle) {
   Boot()->CloseProtocol(CommandHandle, &EfiShellParametersProtocolGuid, ShellCompat.DriverHandle, CommandHandle);
 }
 
-// The image's loaded-image information, or null for a handle that has none.
-VOID *LoadedImageOf(EFI_HANDLE CommandHandle) {
-  VOID *Interface = nullptr;
-  if (IsError(Boot()->HandleProtocol(CommandHandle, &EfiLoadedImageProtocolGuid, &Interface))) {
-    return nullptr;
-  }
-  return Interface;
-}
-
 // Argv stays the shell's: it lives until the shell uninstalls the shell
 // parameters, and the record goes before that. The shell has taken any
 // redirection off the command line already, so there are no RedirArgv.
@@ -40,10 +31,7 @@ COMMAND_INTERFACE *NewCommandInterface(EFI_HANDLE CommandHandle, const EFI_SHELL
   if (Record == nullptr) {
     return nullptr;
   }
-  Record->Interface.ImageHandle = CommandHandle;
-  Record->Interface.Info = LoadedImageOf(CommandHandle);
-  Record->Interface.Argv = Parameters->Argv;
-  Record->Interface.Argc = Parameters->Argc;
+  FillShellInterface(&Record->Interface, CommandHandle, Parameters->Argv, Parameters->Argc);
   Record->Interface.StdIn = Parameters->StdIn;
   Record->Interface.StdOut = Parameters->StdOut;
   Record->Interface.StdErr = Parameters->StdErr;

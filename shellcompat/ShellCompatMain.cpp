@@ -6,7 +6,7 @@
 #include "platform/ShellParameters.h"
 #include "runtime/RuntimeContext.h"
 #include "shellcompat/CommandInterfaces.h"
-#include "shellcompat/CompatEnvironment.h"
+#include "legacyshell/CompatEnvironment.h"
 #include "shellcompat/ShellCompatState.h"
 
 namespace {

@@ -6,7 +6,6 @@ constexpr SHELL_COMPAT_STATE StateAtLoad = {
     .ParametersEvent = nullptr,
     .ParametersRegistration = nullptr,
     .Commands = nullptr,
-    .EnvironmentFlags = 0,
 };
 }  // namespace
 

@@ -17,7 +17,6 @@ struct SHELL_COMPAT_STATE {
   EFI_EVENT ParametersEvent;
   VOID *ParametersRegistration;
   COMMAND_INTERFACE *Commands;
-  UINT32 EnvironmentFlags;
 };
 
 extern SHELL_COMPAT_STATE ShellCompat;

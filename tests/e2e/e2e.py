@@ -10,6 +10,16 @@ boot of the firmware, and one ctest test:
   secure-boot  Secure Boot with the ovmf package's test key: signed starts,
                unsigned and altered are refused
   hang-check   the harness kills a boot that never ends and calls it hung
+  every-boot-1 KelmtraxBoot.efi from the shell with arguments, then its
+               set-up mode makes a Driver#### entry (the store is kept)
+  every-boot-2 the next boot: the firmware starts the driver entry before
+               the shell (its EC traffic shows), then "--every-boot off"
+  every-boot-3 the boot after that: no traffic before the shell
+  boot-entries Secure Boot, entries written into the variable store: the
+               signed driver and application run from Driver#### and
+               Boot#### entries with optional data, unsigned ones are
+               refused, 8-bit options get the clear error and no traffic,
+               and the firmware carries on after each entry
 
 The expected texts and port traffic are the tool's; %lasterror% in the shell
 shows an exit status without its top bit (EFI_UNSUPPORTED reads 0x3)."""
@@ -23,6 +33,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import qemu_ovmf  # noqa: E402
+import variable_store  # noqa: E402
 
 USAGE = ("   Kelmtrax arg1  arg2                   \n"
          "   arg1:Cxx  Send Hex Byte xx Command to EC \n"
@@ -35,6 +46,8 @@ USAGE = ("   Kelmtrax arg1  arg2                   \n"
          "        Send Comman 0xB0 EC & don't get any data. \n").replace("\n", "\r\n")
 WRONG = "Input wrong value.\r\n"
 LOAD_DRIVER = "load -nc fs0:\\ShellCompat.efi"
+TOOL_IMAGES = ("Kelmtrax.efi", "ShellCompat.efi")
+FRONT_IMAGES = ("KelmtraxBoot.efi", "KelmtraxDriver.efi")
 
 # What a transaction does on an idle EC (0x66 reads 0: IBF and OBF clear).
 IDLE_COMMAND_9E_01 = "R66=00 x2 W66=9E R66=00 W62=01 R66=00"
@@ -92,7 +105,44 @@ BOOTS = {
         "status_bytes": b"",
         "data_bytes": b"",
     },
+    # The every-boot boots run in this order on one variable store ("vars":
+    # "fresh" starts it, "kept" goes on with it). The application prints the
+    # tool's lines and its status line, then waits five seconds for a key.
+    "every-boot-1": {
+        "readback": (0x00, 0x5A),
+        "images": FRONT_IMAGES,
+        "vars": "fresh",
+        "cases": [
+            (1, "KelmtraxBoot.efi C9E D01", "SendEcCommand(0x9E,0x1)\r\nKelmtrax: Success\r\n", IDLE_COMMAND_9E_01,
+             "0x0"),
+            (2, "KelmtraxBoot.efi --every-boot C9E D01",
+             "Every boot: Driver0000 \"Kelmtrax C9E D01\" added to DriverOrder\r\n", "", "0x0"),
+        ],
+        "status_bytes": b"\x9e",
+        "data_bytes": b"\x01",
+    },
+    "every-boot-2": {
+        "readback": (0x00, 0x5A),
+        "images": FRONT_IMAGES,
+        "vars": "kept",
+        # The firmware starts the driver entry before the shell.
+        "before_cases": IDLE_COMMAND_9E_01,
+        "cases": [
+            (1, "KelmtraxBoot.efi --every-boot off", "Every boot: off; removed Driver0000\r\n", "", "0x0"),
+        ],
+        "status_bytes": b"\x9e",
+        "data_bytes": b"\x01",
+    },
+    "every-boot-3": {
+        "readback": (0x00, 0x5A),
+        "images": FRONT_IMAGES,
+        "vars": "kept",
+        "cases": [],
+        "status_bytes": b"",
+        "data_bytes": b"",
+    },
 }
+EVERY_BOOT_VARS = "every-boot-vars.fd"
 
 
 class Checker:
@@ -108,12 +158,19 @@ class Checker:
             self.failures.append(what)
 
 
-def run_shell_boot(name, images, work, time_limit):
+def run_shell_boot(name, images, work, state, time_limit):
     boot = BOOTS[name]
     drive = os.path.join(work, "drive")
     os.makedirs(drive)
-    for image in ("Kelmtrax.efi", "ShellCompat.efi"):
+    for image in boot.get("images", TOOL_IMAGES):
         shutil.copyfile(os.path.join(images, image), os.path.join(drive, image))
+    vars_file = None
+    if "vars" in boot:
+        vars_file = os.path.join(state, EVERY_BOOT_VARS)
+        if boot["vars"] == "fresh" and os.path.exists(vars_file):
+            os.remove(vars_file)
+        elif boot["vars"] == "kept" and not os.path.exists(vars_file):
+            raise qemu_ovmf.BootError("no variable store from the boot before: %s" % vars_file)
     steps = [(case[0], case[1]) for case in boot["cases"]]
     with open(os.path.join(drive, "startup.nsh"), "w", newline="") as script:
         script.write(qemu_ovmf.case_script(steps))
@@ -121,7 +178,7 @@ def run_shell_boot(name, images, work, time_limit):
     status_readback, data_readback = boot["readback"]
     traced = boot.get("trace", True)
     result = qemu_ovmf.boot(work, [drive], status_readback=status_readback, data_readback=data_readback,
-                            trace=traced, time_limit=time_limit)
+                            trace=traced, time_limit=time_limit, vars_file=vars_file)
     check = Checker()
     check.true("the boot hung: killed after %d s" % time_limit, not result.hung)
     check.true("the script did not finish", "KT-DONE" in result.serial)
@@ -143,7 +200,8 @@ def run_shell_boot(name, images, work, time_limit):
         if traced:
             check.equal(label + " port traffic", qemu_ovmf.describe(result.trace.get(number, [])), traffic)
     if traced:
-        check.equal("port traffic outside the cases", qemu_ovmf.describe(result.trace.get(0, [])), "")
+        check.equal("port traffic before the cases", qemu_ovmf.describe(result.trace.get(0, [])),
+                    boot.get("before_cases", ""))
     check.equal("bytes written to the status/command port", result.status_bytes, boot["status_bytes"])
     check.equal("bytes written to the data port", result.data_bytes, boot["data_bytes"])
     return check, result
@@ -180,14 +238,7 @@ def run_secure_boot(images, work, time_limit):
     """Three removable-media drives, each with \\EFI\\BOOT\\BOOTX64.EFI, tried
     by BdsDxe in order. The signed image starts and, with no shell to attach
     to, ends with the status of AttachShell's failed lookup (Unsupported)."""
-    for path in (qemu_ovmf.OVMF_CODE_SECURE, qemu_ovmf.OVMF_VARS_SECURE, qemu_ovmf.SNAKEOIL_KEY,
-                 qemu_ovmf.SNAKEOIL_CERT):
-        if not os.path.exists(path):
-            raise qemu_ovmf.BootError("missing %s (Debian package ovmf)" % path)
-    key = os.path.join(work, "snakeoil.key")
-    # sbsign cannot take a pass phrase: an unprotected copy, for this test only.
-    subprocess.run(["openssl", "rsa", "-in", qemu_ovmf.SNAKEOIL_KEY, "-passin",
-                    "pass:" + qemu_ovmf.SNAKEOIL_PASSWORD, "-out", key], check=True, stderr=subprocess.DEVNULL)
+    key = snakeoil_key(work)
     unsigned = os.path.join(images, "Kelmtrax.efi")
     drives = []
     for drive_name, _, _ in SECURE_CASES:
@@ -209,6 +260,87 @@ def run_secure_boot(images, work, time_limit):
     check.true("the boot hung: killed after %d s" % time_limit, not result.hung)
     for (_, what, _), line in zip(SECURE_CASES, lines):
         check.true("%s image: no line %r" % (what, line), line in result.serial)
+    return check, result
+
+
+def snakeoil_key(work):
+    """The ovmf package's test key without its pass phrase (sbsign cannot
+    take one), for this boot only."""
+    for path in (qemu_ovmf.OVMF_CODE_SECURE, qemu_ovmf.OVMF_VARS_SECURE, qemu_ovmf.SNAKEOIL_KEY,
+                 qemu_ovmf.SNAKEOIL_CERT):
+        if not os.path.exists(path):
+            raise qemu_ovmf.BootError("missing %s (Debian package ovmf)" % path)
+    key = os.path.join(work, "snakeoil.key")
+    subprocess.run(["openssl", "rsa", "-in", qemu_ovmf.SNAKEOIL_KEY, "-passin",
+                    "pass:" + qemu_ovmf.SNAKEOIL_PASSWORD, "-out", key], check=True, stderr=subprocess.DEVNULL)
+    return key
+
+
+def _entry_line(verb, number, description, file, outcome=None):
+    line = "BdsDxe: %s Boot%04X \"%s\" from HD(1,MBR,0xBE1AFDFA,0x3F,0xFBFC1)/%s" % (verb, number, description, file)
+    return line + (": " + outcome if outcome else "") + "\r\n"
+
+
+# The boot-entries boot: (variable, description, file, optional data).
+# Drivers run first, in DriverOrder; then the boot entries, in BootOrder.
+EIGHT_BIT = "Kelmtrax 8-bit options"
+UNSIGNED_APP = "Kelmtrax unsigned"
+SIGNED_APP = "Kelmtrax CB0"
+BOOT_ENTRIES = [
+    ("Driver0000", "Kelmtrax C9E D01", "\\KelmtraxDriver.efi", variable_store.ucs2("C9E D01")),
+    ("Driver0001", "Kelmtrax CAC I", "\\unsigned\\KelmtraxDriver.efi", variable_store.ucs2("CAC I")),
+    # What efibootmgr stores without -u: 8-bit text, 7 bytes.
+    ("Boot0101", EIGHT_BIT, "\\KelmtraxBoot.efi", b"C9E D01"),
+    ("Boot0102", UNSIGNED_APP, "\\unsigned\\KelmtraxBoot.efi", variable_store.ucs2("C9E D02")),
+    ("Boot0100", SIGNED_APP, "\\KelmtraxBoot.efi", variable_store.ucs2("CB0")),
+]
+# What the serial console shows, in this order.
+BOOT_ENTRY_LINES = [
+    "Kelmtrax: the load options are not UCS-2 text: 7 bytes, an odd size\r\n"
+    + _entry_line("failed to start", 0x101, EIGHT_BIT, "\\KelmtraxBoot.efi", "Invalid Parameter"),
+    _entry_line("failed to load", 0x102, UNSIGNED_APP, "\\unsigned\\KelmtraxBoot.efi", "Access Denied"),
+    _entry_line("starting", 0x100, SIGNED_APP, "\\KelmtraxBoot.efi") + "SendEcCmdNoRet(0xB0)\r\nKelmtrax: Success\r\n",
+    # After an entry that succeeds the firmware opens its setup menu.
+    "BdsDxe: starting Boot0000 \"UiApp\"",
+]
+
+
+def run_boot_entries(images, unsigned, work, time_limit):
+    """Secure Boot with the ovmf package's test key. The entries go straight
+    into the variable store (the built-in shell does not start under Secure
+    Boot): the signed driver sends C9E D01 before any boot entry, the
+    unsigned one (CAC I) is refused without a word; the boot entries run in
+    BootOrder, each returning to the firmware, which carries on with the next
+    one and, after the one that succeeds, opens its setup menu."""
+    key = snakeoil_key(work)
+    drive = os.path.join(work, "drive")
+    os.makedirs(os.path.join(drive, "unsigned"))
+    for image in FRONT_IMAGES:
+        sign(os.path.join(unsigned, image), os.path.join(drive, image), key, qemu_ovmf.SNAKEOIL_CERT)
+        shutil.copyfile(os.path.join(unsigned, image), os.path.join(drive, "unsigned", image))
+    vars_file = os.path.join(work, "vars.fd")
+    shutil.copyfile(qemu_ovmf.OVMF_VARS_SECURE, vars_file)
+    variables = {name: variable_store.load_option(description, variable_store.file_on_drive(file), data)
+                 for name, description, file, data in BOOT_ENTRIES}
+    variables["DriverOrder"] = variable_store.option_order(0x0000, 0x0001)
+    variables["BootOrder"] = variable_store.option_order(0x0101, 0x0102, 0x0100)
+    variable_store.set_variables(vars_file, variables)
+
+    result = qemu_ovmf.boot(work, [drive], secure=True, time_limit=time_limit, vars_file=vars_file,
+                            until=lambda serial: BOOT_ENTRY_LINES[-1] in serial)
+    check = Checker()
+    check.true("the boot hung: killed after %d s" % time_limit, not result.hung)
+    position = 0
+    for line in BOOT_ENTRY_LINES:
+        found = result.serial.find(line, position)
+        check.true("no %r after what came before it" % line, found >= 0)
+        position = found if found >= 0 else position
+    # The driver's command, then the signed application's: nothing from the
+    # unsigned images or from the 8-bit options.
+    check.equal("port traffic", qemu_ovmf.describe(result.trace.get(0, [])),
+                "R66=00 x2 W66=9E R66=00 W62=01 R66=00 x3 W66=B0 R66=00")
+    check.equal("bytes written to the status/command port", result.status_bytes, b"\x9e\xb0")
+    check.equal("bytes written to the data port", result.data_bytes, b"\x01")
     return check, result
 
 
@@ -247,10 +379,13 @@ def run_hang_check(images, work, time_limit):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--boot", required=True, choices=sorted(BOOTS) + ["secure-boot", "hang-check"])
+    parser.add_argument("--boot", required=True,
+                        choices=sorted(BOOTS) + ["secure-boot", "hang-check", "boot-entries"])
     parser.add_argument("--images", required=True, help="folder with the signed Kelmtrax.efi and ShellCompat.efi")
     parser.add_argument("--unsigned", help="folder with the unsigned images (secure-boot)")
     parser.add_argument("--work", required=True, help="parent folder for the boot's files")
+    parser.add_argument("--state", help="folder for what one boot hands to the next (every-boot-*); "
+                                        "the --work folder when not given")
     parser.add_argument("--time-limit", type=int, default=180, help="seconds before a boot counts as hung")
     args = parser.parse_args()
 
@@ -260,8 +395,11 @@ def main():
             check, result = run_secure_boot(args.unsigned or args.images, work, args.time_limit)
         elif args.boot == "hang-check":
             check, result = run_hang_check(args.images, work, args.time_limit)
+        elif args.boot == "boot-entries":
+            check, result = run_boot_entries(args.images, args.unsigned or args.images, work, args.time_limit)
         else:
-            check, result = run_shell_boot(args.boot, args.images, work, args.time_limit)
+            check, result = run_shell_boot(args.boot, args.images, work, args.state or args.work,
+                                           args.time_limit)
     except qemu_ovmf.BootError as error:
         print("e2e %s: %s" % (args.boot, error))
         return 1

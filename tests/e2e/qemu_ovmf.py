@@ -112,7 +112,7 @@ def _kill_group(process):
 
 
 def boot(work, drives, status_readback=0x00, data_readback=0x5A, secure=False, trace=True, time_limit=180,
-         until=None, echo=None):
+         until=None, echo=None, vars_file=None):
     """Boots once and returns a BootResult.
 
     work: an empty folder for the boot's files. drives: folders, each made
@@ -121,11 +121,15 @@ def boot(work, drives, status_readback=0x00, data_readback=0x5A, secure=False, t
     until: a function of the serial text so far; when it answers True the
     boot has shown what it had to and is stopped. Without it the boot must
     end by itself (the script's 'reset -s'). echo: a stream that gets the
-    serial output as it comes."""
+    serial output as it comes. vars_file: a variable store that this boot
+    uses and keeps, so that a later boot starts from what this one stored;
+    it is made from the template when it does not exist yet. Without it
+    every boot starts from a fresh copy of the template."""
     require_tools()
     code, vars_template = (OVMF_CODE_SECURE, OVMF_VARS_SECURE) if secure else (OVMF_CODE, OVMF_VARS)
-    vars_copy = os.path.join(work, "vars.fd")
-    shutil.copyfile(vars_template, vars_copy)
+    vars_copy = vars_file or os.path.join(work, "vars.fd")
+    if not os.path.exists(vars_copy):
+        shutil.copyfile(vars_template, vars_copy)
     serial_path = os.path.join(work, "serial.txt")
     status_path = os.path.join(work, "ec-status-port.bin")
     data_path = os.path.join(work, "ec-data-port.bin")

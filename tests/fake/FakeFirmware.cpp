@@ -151,6 +151,10 @@ EFI_STATUS EFIAPI GetVariable(const CHAR16 *Name, const EFI_GUID *Vendor, UINT32
   if (Fw().Injected(Service::GetVariable, &Status)) {
     return Status;
   }
+  auto Failing = Fw().VariableReadFailures.find(Name);
+  if (Failing != Fw().VariableReadFailures.end()) {
+    return Failing->second;
+  }
   auto Found = Fw().Variables.find({std::u16string(Name), GuidKey(*Vendor)});
   if (Found == Fw().Variables.end()) {
     return EFI_NOT_FOUND;
@@ -167,6 +171,25 @@ EFI_STATUS EFIAPI GetVariable(const CHAR16 *Name, const EFI_GUID *Vendor, UINT32
   if (!Value.empty()) {  // an empty vector's data() may be null
     std::memcpy(Data, Value.data(), Value.size());
   }
+  return EFI_SUCCESS;
+}
+
+// A size of 0 deletes, as on firmware; deleting what is not there is
+// EFI_NOT_FOUND.
+EFI_STATUS EFIAPI SetVariableService(const CHAR16 *Name, const EFI_GUID *Vendor, UINT32 Attributes, UINTN DataSize,
+                                     const VOID *Data) {
+  EFI_STATUS Status;
+  if (Fw().Injected(Service::SetVariable, &Status)) {
+    return Status;
+  }
+  auto Key = std::make_pair(std::u16string(Name), GuidKey(*Vendor));
+  if (DataSize == 0) {
+    Fw().VariableAttributes.erase(Key);
+    return Fw().Variables.erase(Key) == 0 ? EFI_NOT_FOUND : EFI_SUCCESS;
+  }
+  const UINT8 *Bytes = static_cast<const UINT8 *>(Data);
+  Fw().Variables[Key] = std::vector<UINT8>(Bytes, Bytes + DataSize);
+  Fw().VariableAttributes[Key] = Attributes;
   return EFI_SUCCESS;
 }
 
@@ -235,6 +258,7 @@ FakeFirmware::FakeFirmware() {
   BootServices.Exit = Exit;
   RuntimeServices.Hdr.Signature = 0x56524553544e5552ULL;
   RuntimeServices.GetVariable = GetVariable;
+  RuntimeServices.SetVariable = SetVariableService;
   SystemTable.Hdr.Signature = 0x5453595320494249ULL;
   SystemTable.BootServices = &BootServices;
   SystemTable.RuntimeServices = &RuntimeServices;

@@ -32,6 +32,7 @@ enum class Service {
   LocateHandleBuffer,
   OpenProtocol,
   GetVariable,
+  SetVariable,
   CreateEvent,
   SetTimer,
   WaitForEvent,
@@ -112,6 +113,11 @@ class FakeFirmware {
   void ReleaseLeaks();
 
   // --- variables ---
+  // What the image wrote through SetVariable: the attributes of each
+  // variable's last write (a delete removes the entry).
+  std::map<std::pair<std::u16string, std::string>, UINT32> VariableAttributes;
+  // GetVariable of a variable by this name answers the status instead.
+  std::map<std::u16string, EFI_STATUS> VariableReadFailures;
   void SetVariable(const std::u16string &Name, const EFI_GUID &Vendor, const std::vector<UINT8> &Data);
   void SetVariable(const std::u16string &Name, const EFI_GUID &Vendor, const std::string &Data);
 

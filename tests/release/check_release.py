@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks the release folder: exactly the files a release ships (the given
-signed images, the certificate in PEM and DER, README.txt, the real-hardware
-guide, startup.nsh, SHA256SUMS), every checksum in SHA256SUMS right and every
+signed images, the certificate in PEM and DER, README.txt, the two guides,
+startup.nsh, SHA256SUMS), every checksum in SHA256SUMS right and every
 file listed, no private key in any file, each image accepted by sbverify with
 the released certificate and the same bytes as the build's signed image, the
 DER certificate the same as the PEM one, and startup.nsh with CR LF line ends.
@@ -15,7 +15,8 @@ import re
 import subprocess
 import sys
 
-FIXED_FILES = ["README.txt", "SHA256SUMS", "real-hardware.md", "signing-cert.der", "signing-cert.pem", "startup.nsh"]
+FIXED_FILES = ["README.txt", "SHA256SUMS", "real-hardware.md", "signing-cert.der", "signing-cert.pem", "startup.nsh",
+               "without-a-shell.md"]
 PRIVATE_KEY = re.compile(rb"PRIVATE KEY")
 SUM_LINE = re.compile(r"^([0-9a-f]{64})  (\S+)$")
 

@@ -5,7 +5,7 @@
 
 #include "ectool/EcToolMain.h"
 #include "runtime/RuntimeContext.h"
-#include "shellcompat/CompatEnvironment.h"
+#include "legacyshell/CompatEnvironment.h"
 #include "tests/fake/ImageState.h"
 #include "tests/shellcompat/DriverFixture.h"
 
@@ -22,7 +22,7 @@ TEST(LegacyCommand, RunsUnderTheDriverAndLeavesNothing) {
   DriverFixture F;
   F.Firmware.AddRootBridge();
   ASSERT_EQ(F.LoadDriver(), EFI_SUCCESS);
-  ShellCompat.EnvironmentFlags = 0x7;
+  CompatEnvironmentFlags = 0x7;
 
   FakeShellCommand &Command = F.Shell.Load({u"Kelmtrax.efi", u"C9E", u"D01"});
   RunResult Result = RunTool(F, Command);
@@ -32,7 +32,7 @@ TEST(LegacyCommand, RunsUnderTheDriverAndLeavesNothing) {
   EXPECT_EQ(RuntimeContext.ShellInterface->Argc, 3u);
   EXPECT_EQ(std::u16string(RuntimeContext.ShellInterface->Argv[2]), u"D01");
   EXPECT_EQ(RuntimeContext.ShellEnvironment, &CompatEnvironment);
-  EXPECT_EQ(ShellCompat.EnvironmentFlags, 0x5u);
+  EXPECT_EQ(CompatEnvironmentFlags, 0x5u);
   EXPECT_EQ(RuntimeContext.PoolType, EfiLoaderData);
   EXPECT_EQ(F.Firmware.ConOut.Text(), u"SendEcCommand(0x9E,0x1)\r\n");
   EXPECT_EQ(F.Firmware.Ec.CommandsWritten, std::vector<UINT8>{0x9E});

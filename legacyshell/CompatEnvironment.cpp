@@ -1,9 +1,9 @@
-#include "shellcompat/CompatEnvironment.h"
+#include "legacyshell/CompatEnvironment.h"
 
-#include "shellcompat/ProtocolNames.h"
-#include "shellcompat/ShellCompatState.h"
+#include "legacyshell/ProtocolNames.h"
 
 SHELL_ENVIRONMENT CompatEnvironment;
+UINT32 CompatEnvironmentFlags;
 
 namespace {
 
@@ -11,13 +11,13 @@ namespace {
 // legacy command that calls one gets a status rather than a jump to zero.
 EFI_STATUS EFIAPI UnsupportedMember() { return EFI_UNSUPPORTED; }
 
-// There is nothing for a command to start up: the firmware's own shell has
-// set up the console already.
+// There is nothing for a command to start up: whoever starts it (the
+// firmware's own shell, or our boot entry front) has the console set up.
 EFI_STATUS EFIAPI StartupCall() { return EFI_SUCCESS; }
 
-UINT32 EFIAPI GetFlags() { return ShellCompat.EnvironmentFlags; }
+UINT32 EFIAPI GetFlags() { return CompatEnvironmentFlags; }
 
-VOID EFIAPI SetFlags(UINT32 Flags) { ShellCompat.EnvironmentFlags = Flags; }
+VOID EFIAPI SetFlags(UINT32 Flags) { CompatEnvironmentFlags = Flags; }
 
 // GenId asks a legacy shell to make up a name for an unknown GUID; we never
 // do, so an unknown GUID answers null either way.
@@ -53,4 +53,5 @@ VOID BuildCompatEnvironment() {
   CompatEnvironment.Member18 = Unsupported;
   CompatEnvironment.SetFlags = SetFlags;
   CompatEnvironment.GetFlags = GetFlags;
+  CompatEnvironmentFlags = 0;
 }

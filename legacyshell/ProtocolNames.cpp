@@ -1,4 +1,4 @@
-#include "shellcompat/ProtocolNames.h"
+#include "legacyshell/ProtocolNames.h"
 
 #include "runtime/Guid.h"
 

@@ -4,8 +4,7 @@
 #include <string>
 
 #include "platform/ShellEnvironment.h"
-#include "shellcompat/CompatEnvironment.h"
-#include "shellcompat/ShellCompatState.h"
+#include "legacyshell/CompatEnvironment.h"
 
 namespace {
 
@@ -39,7 +38,7 @@ TEST(CompatEnvironment, NamesWellKnownProtocolsAndNoOthers) {
 }
 
 TEST(CompatEnvironment, KeepsOneFlagsWordAndAnswersEveryMember) {
-  ShellCompat = ShellCompatStateAtLoad();
+  CompatEnvironmentFlags = 0x7;
   BuildCompatEnvironment();
   EXPECT_EQ(CompatEnvironment.StartupCall(), EFI_SUCCESS);
   EXPECT_EQ(CompatEnvironment.GetFlags(), 0u);

@@ -1,0 +1,10 @@
+// A driver entry may run before any console is connected, and then the
+// system table's ConOut is null. Everything the front and the tool print goes
+// through the table this gives, so that nothing dereferences a null console.
+#pragma once
+
+#include "platform/SystemTable.h"
+
+// SystemTable itself when it has a ConOut; otherwise a copy of it whose
+// ConOut (and StdErr, when that is null too) accepts text and drops it.
+EFI_SYSTEM_TABLE *TableWithSafeConsole(EFI_SYSTEM_TABLE *SystemTable);
