@@ -48,14 +48,52 @@ constexpr STATUS_NAME StatusNames[] = {
     {0xC000000000000000ULL, u"Not Available Yet"},
     {0xC000000000000001ULL, u"Unload Image"},
 };
-static_assert(sizeof(StatusNames) / sizeof(StatusNames[0]) == 35);
+constexpr UINTN StatusNameCount = sizeof(StatusNames) / sizeof(StatusNames[0]);
+static_assert(StatusNameCount == 35);
 
 constexpr UINTN ScratchBytes = 200;
 
-const CHAR16 *StatusName(EFI_STATUS Status) {
+// The image carries the names packed at compile time: the codes in one
+// table and the texts one after another in one block, each ended by a zero.
+// Rows without pointers take half the space and need no base relocation each.
+constexpr UINTN PackedTextLength() {
+  UINTN Length = 0;
   for (const STATUS_NAME &Row : StatusNames) {
-    if (Row.Status == Status) {
-      return Row.Text;
+    for (const CHAR16 *Char = Row.Text; *Char != 0; ++Char) {
+      ++Length;
+    }
+    ++Length;
+  }
+  return Length;
+}
+
+struct PACKED_STATUS_NAMES {
+  EFI_STATUS Codes[StatusNameCount];
+  CHAR16 Texts[PackedTextLength()];
+};
+
+consteval PACKED_STATUS_NAMES PackStatusNames() {
+  PACKED_STATUS_NAMES Packed = {};
+  UINTN At = 0;
+  for (UINTN Index = 0; Index < StatusNameCount; ++Index) {
+    Packed.Codes[Index] = StatusNames[Index].Status;
+    for (const CHAR16 *Char = StatusNames[Index].Text; *Char != 0; ++Char) {
+      Packed.Texts[At++] = *Char;
+    }
+    Packed.Texts[At++] = 0;
+  }
+  return Packed;
+}
+
+constexpr PACKED_STATUS_NAMES PackedStatusNames = PackStatusNames();
+
+const CHAR16 *StatusName(EFI_STATUS Status) {
+  const CHAR16 *Text = PackedStatusNames.Texts;
+  for (EFI_STATUS Code : PackedStatusNames.Codes) {
+    if (Code == Status) {
+      return Text;
+    }
+    while (*Text++ != 0) {  // past this name and its zero, to the next
     }
   }
   return nullptr;
