@@ -4,6 +4,7 @@
 #include "print/ItemRenderers.h"
 #include "print/NumberText.h"
 #include "print/TextLoss.h"
+#include "print/UnitScan.h"
 #include "runtime/Pool.h"
 
 namespace {
@@ -288,19 +289,13 @@ bool RunDirective(FORMAT_STATE *State) {
 
 // The characters from Text on that need no care of their own, at most
 // Limit: a run ends before a terminator, a '%' or a line feed.
-UINTN PlainRunLength(const CHAR16 *Text, UINTN Limit) {
-  UINTN Length = 0;
-  while (Length < Limit && Text[Length] != 0 && Text[Length] != u'%' && Text[Length] != u'\n') {
-    Length++;
-  }
-  return Length;
-}
+UINTN PlainRunLength(const CHAR16 *Text, UINTN Limit) { return FindUnit(Text, Limit, u'%', u'\n'); }
 
 // Length characters of a CHAR16 text, none of them a terminator: the runs
 // between its line feeds in one copy each, each line feed through EmitChar.
 VOID EmitText(FORMAT_STATE *State, const CHAR16 *Text, UINTN Length, bool HasLineFeed) {
   while (Length > 0) {
-    UINTN Run = HasLineFeed ? PlainRunLength(Text, Length) : Length;
+    UINTN Run = HasLineFeed ? FindUnit(Text, Length, u'\n', 0) : Length;
     if (Run == 0) {
       EmitChar(State, *Text);
       Run = 1;
@@ -328,10 +323,14 @@ ITEM_EXTENT MeasureItem(FORMAT_ITEM *Item) {
     }
     return Extent;
   }
+  // Up to the first line feed, then on to the terminator.
   const CHAR16 *Text = static_cast<const CHAR16 *>(Item->Reader.Text);
-  while (Extent.Length < Item->Precision && Text[Extent.Length] != 0) {
-    Extent.HasLineFeed |= Text[Extent.Length] == u'\n';
+  UINTN Limit = Item->Precision;
+  Extent.Length = FindUnit(Text, Limit, u'\n', 0);
+  if (Extent.Length < Limit && Text[Extent.Length] == u'\n') {
+    Extent.HasLineFeed = true;
     Extent.Length++;
+    Extent.Length += FindUnit(Text + Extent.Length, Limit - Extent.Length, 0, 0);
   }
   return Extent;
 }

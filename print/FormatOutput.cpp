@@ -3,6 +3,7 @@
 #include "print/FormatState.h"
 #include "print/PageBreak.h"
 #include "print/PageBreakState.h"
+#include "print/UnitScan.h"
 #include "runtime/Memory.h"
 #include "runtime/RuntimeContext.h"
 
@@ -96,30 +97,7 @@ VOID FlushOutput(FORMAT_STATE *State) {
   State->Cursor = State->BufferStart;
 }
 
-// The output block starts on an 8-byte boundary (pool blocks do) and is a
-// whole number of words long, so every aligned word up to the one that holds
-// the terminator lies inside it: four characters are tested at once.
-UINTN FlushedPieceLength(const CHAR16 *Piece) {
-  const CHAR16 *At = Piece;
-  for (; reinterpret_cast<UINTN>(At) % sizeof(UINT64) != 0; At++) {
-    if (*At == 0) {
-      return static_cast<UINTN>(At - Piece);
-    }
-  }
-  constexpr UINT64 LowBits = 0x7FFF7FFF7FFF7FFFULL;
-  constexpr UINT64 TopBits = 0x8000800080008000ULL;
-  for (;; At += 4) {
-    UINT64 Word;
-    __builtin_memcpy(&Word, At, sizeof(Word));
-    // A character's top bit ends up set here exactly when it is not zero;
-    // no carry crosses into the next character.
-    UINT64 NonZero = ((Word & LowBits) + LowBits) | Word;
-    UINT64 Zeros = ~NonZero & TopBits;
-    if (Zeros != 0) {
-      return static_cast<UINTN>(At - Piece) + static_cast<UINTN>(__builtin_ctzll(Zeros)) / 16;
-    }
-  }
-}
+UINTN FlushedPieceLength(const CHAR16 *Piece) { return FindUnit(Piece, FormatBufferUnits, 0, 0); }
 
 VOID ChangeAttribute(FORMAT_STATE *State, UINTN Attribute) {
   // Text formatted so far goes out in the attribute it was formatted in.

@@ -1,0 +1,62 @@
+#include "print/UnitScan.h"
+
+namespace {
+
+typedef UINT16 UNIT_BLOCK __attribute__((vector_size(16)));
+typedef char BYTE_BLOCK __attribute__((vector_size(16)));
+
+constexpr UINTN BlockBytes = sizeof(UNIT_BLOCK);
+constexpr UINTN BlockUnits = BlockBytes / sizeof(CHAR16);
+
+// One bit for each byte of the aligned block, both bits of a unit set where
+// that unit is a terminator or one of the stops.
+UINTN StopBits(const UNIT_BLOCK *Block, UNIT_BLOCK Stops, UNIT_BLOCK OtherStops) {
+  UNIT_BLOCK Units = *Block;
+  UNIT_BLOCK Hits = (Units == UNIT_BLOCK{}) | (Units == Stops) | (Units == OtherStops);
+  return static_cast<UINTN>(__builtin_ia32_pmovmskb128(reinterpret_cast<BYTE_BLOCK>(Hits)));
+}
+
+UNIT_BLOCK EveryUnit(CHAR16 Unit) { return UNIT_BLOCK{Unit, Unit, Unit, Unit, Unit, Unit, Unit, Unit}; }
+
+// Units that do not lie on a unit boundary cannot be read in aligned blocks.
+UINTN FindUnitOneByOne(const CHAR16 *Text, UINTN Limit, CHAR16 Stop, CHAR16 OtherStop) {
+  UINTN Index = 0;
+  while (Index < Limit && Text[Index] != 0 && Text[Index] != Stop && Text[Index] != OtherStop) {
+    Index++;
+  }
+  return Index;
+}
+
+}  // namespace
+
+// The scan reads whole aligned 16-byte blocks, the first from before Text
+// and the last past the unit it stops at. An aligned block never straddles a
+// page, and every block read holds a unit of the text up to that stop, so no
+// read touches a page the text does not; it is how a C library's own strlen
+// reads. AddressSanitizer would still report the bytes outside the text, so
+// this one function goes unchecked.
+__attribute__((no_sanitize("address"))) UINTN FindUnit(const CHAR16 *Text, UINTN Limit, CHAR16 Stop,
+                                                       CHAR16 OtherStop) {
+  UINTN Address = reinterpret_cast<UINTN>(Text);
+  if (Limit == 0 || Address % sizeof(CHAR16) != 0) {
+    return FindUnitOneByOne(Text, Limit, Stop, OtherStop);
+  }
+  UINTN Before = Address % BlockBytes;  // bytes of the first block in front of Text
+  const UNIT_BLOCK *Block = reinterpret_cast<const UNIT_BLOCK *>(Address - Before);
+  UNIT_BLOCK Stops = EveryUnit(Stop);
+  UNIT_BLOCK OtherStops = EveryUnit(OtherStop);
+  UINTN Bits = StopBits(Block, Stops, OtherStops) >> Before;
+  UINTN First = 0;                                // the unit of Text that bit 0 stands for
+  UINTN Covered = BlockUnits - Before / sizeof(CHAR16);  // units of Text up to the block's end
+  while (Bits == 0 && Covered < Limit) {
+    Block++;
+    Bits = StopBits(Block, Stops, OtherStops);
+    First = Covered;
+    Covered += BlockUnits;
+  }
+  if (Bits == 0) {
+    return Limit;
+  }
+  UINTN Index = First + static_cast<UINTN>(__builtin_ctzll(Bits)) / sizeof(CHAR16);
+  return Index < Limit ? Index : Limit;
+}

@@ -1,0 +1,11 @@
+// Finding the first of a few chosen units in a CHAR16 text, eight units at a
+// time: the engine's plain runs, item texts and flushed pieces all end at a
+// terminator, a '%' or a line feed.
+#pragma once
+
+#include "platform/EfiTypes.h"
+
+// The index of the first unit of Text below Limit that is a terminator,
+// Stop or OtherStop; Limit when there is none. Pass 0 for a stop not needed.
+// Reads nothing when Limit is 0.
+UINTN FindUnit(const CHAR16 *Text, UINTN Limit, CHAR16 Stop, CHAR16 OtherStop);
