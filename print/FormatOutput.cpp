@@ -18,8 +18,6 @@ bool DestinationTakesNoMore(const FORMAT_STATE *State) {
   return State->TakesNoMore != nullptr && State->TakesNoMore(State->Context);
 }
 
-UINTN BufferRoom(const FORMAT_STATE *State) { return static_cast<UINTN>(State->BufferEnd - State->Cursor); }
-
 namespace {
 
 // Run characters have just been stored at Cursor.
@@ -78,6 +76,7 @@ VOID EmitCopies(FORMAT_STATE *State, CHAR16 Character, UINTN Copies) {
 
 VOID FlushOutput(FORMAT_STATE *State) {
   *State->Cursor = 0;
+  State->PieceLength = static_cast<UINTN>(State->Cursor - State->BufferStart);
   if (PageBreakState.Enabled && IsConsoleDestination(State)) {
     PageBreakOutput(State);
   } else {

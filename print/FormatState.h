@@ -60,6 +60,9 @@ struct FORMAT_STATE {
   FORMAT_ITEM *Item;
   // Null where the destination always takes more, as a text output device does.
   FORMAT_TAKES_NO_MORE TakesNoMore;
+  // Units in the piece being handed to Output, terminator excluded, for a
+  // destination that can see the run (so it need not measure the piece).
+  UINTN PieceLength;
 };
 
 // The engine. Returns the characters stored, EFI_OUT_OF_RESOURCES when a
@@ -71,7 +74,7 @@ CHAR16 ReadNextChar(TEXT_READER *Reader);
 
 VOID EmitChar(FORMAT_STATE *State, CHAR16 Character);
 // Characters the buffer takes before it is full and flushed.
-UINTN BufferRoom(const FORMAT_STATE *State);
+inline UINTN BufferRoom(const FORMAT_STATE *State) { return static_cast<UINTN>(State->BufferEnd - State->Cursor); }
 // Text that holds no line feed goes into the buffer as EmitChar would put
 // it there, as much as fits before the buffer's end in one copy. Returns how
 // many characters were taken (also when quit console output drops them).
@@ -81,7 +84,7 @@ UINTN EmitRun(FORMAT_STATE *State, const CHAR16 *Text, UINTN Length);
 VOID EmitCopies(FORMAT_STATE *State, CHAR16 Character, UINTN Copies);
 VOID FlushOutput(FORMAT_STATE *State);
 // The length of a piece that FlushOutput handed to Output, as StrLength
-// finds it, only faster: the piece lies in the run's output block.
+// finds it, only faster: for a sink that is given nothing but the piece.
 UINTN FlushedPieceLength(const CHAR16 *Piece);
 VOID ChangeAttribute(FORMAT_STATE *State, UINTN Attribute);
 VOID EmitItem(FORMAT_STATE *State);

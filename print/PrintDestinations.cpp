@@ -29,12 +29,20 @@ VOID SetDeviceAttributes(FORMAT_STATE *State, const EFI_SIMPLE_TEXT_OUTPUT_PROTO
   State->AttrGreen = Base | EFI_LIGHTGREEN;
 }
 
+// The buffer destinations see their run, so that each piece's length is
+// read from it instead of measured.
+struct BUFFER_RUN {
+  POOL_STRING *String;
+  const FORMAT_STATE *State;
+};
+
 EFI_STATUS OutputToBuffer(VOID *Context, const CHAR16 *Text) {
-  return BufferAppendUnits(static_cast<POOL_STRING *>(Context), Text, FlushedPieceLength(Text));
+  BUFFER_RUN *Run = static_cast<BUFFER_RUN *>(Context);
+  return BufferAppendUnits(Run->String, Text, Run->State->PieceLength);
 }
 
 BOOLEAN FixedBufferFull(VOID *Context) {
-  const POOL_STRING *String = static_cast<const POOL_STRING *>(Context);
+  const POOL_STRING *String = static_cast<const BUFFER_RUN *>(Context)->String;
   return String->Length == String->Capacity;
 }
 
@@ -42,20 +50,31 @@ BOOLEAN FixedBufferFull(VOID *Context) {
 // the rest of the run, so that a later flush cannot start a new string that
 // holds only the text's tail.
 struct APPEND_RUN {
-  POOL_STRING *String;
+  BUFFER_RUN Buffer;
   BOOLEAN Dropped;
 };
 
 EFI_STATUS OutputToPoolString(VOID *Context, const CHAR16 *Text) {
   APPEND_RUN *Run = static_cast<APPEND_RUN *>(Context);
   if (!Run->Dropped) {
-    PoolStringAppendUnits(Run->String, Text, FlushedPieceLength(Text));
-    Run->Dropped = Run->String->Str == nullptr;
+    PoolStringAppendUnits(Run->Buffer.String, Text, Run->Buffer.State->PieceLength);
+    Run->Dropped = Run->Buffer.String->Str == nullptr;
   }
   return EFI_SUCCESS;
 }
 
 BOOLEAN PoolStringDropped(VOID *Context) { return static_cast<const APPEND_RUN *>(Context)->Dropped; }
+
+FORMAT_STATE SinkState(const CHAR16 *Format, PRINT_ARGS Args, VOID *Context, FORMAT_OUTPUT Output,
+                       FORMAT_TAKES_NO_MORE TakesNoMore) {
+  FORMAT_STATE State = {};
+  State.Output = Output;
+  State.TakesNoMore = TakesNoMore;
+  State.Context = Context;
+  State.Format.Text = Format;
+  State.Args = Args;
+  return State;
+}
 
 }  // namespace
 
@@ -87,12 +106,7 @@ UINTN PrintToConsoleArgs(const CHAR16 *Format, PRINT_ARGS Args) {
 
 UINTN PrintToSink(const CHAR16 *Format, PRINT_ARGS Args, VOID *Context, FORMAT_OUTPUT Output,
                   FORMAT_TAKES_NO_MORE TakesNoMore) {
-  FORMAT_STATE State = {};
-  State.Output = Output;
-  State.TakesNoMore = TakesNoMore;
-  State.Context = Context;
-  State.Format.Text = Format;
-  State.Args = Args;
+  FORMAT_STATE State = SinkState(Format, Args, Context, Output, TakesNoMore);
   return RunFormat(&State);
 }
 
@@ -101,7 +115,10 @@ UINTN PrintToBufferArgs(CHAR16 *Buffer, UINTN Size, const CHAR16 *Format, PRINT_
   // has no room, like one of 2 or 3 bytes.
   UINTN Capacity = Size < 2 * sizeof(CHAR16) ? 0 : Size / sizeof(CHAR16) - 1;
   POOL_STRING String = {Buffer, 0, Capacity};
-  PrintToSink(Format, Args, &String, OutputToBuffer, FixedBufferFull);
+  BUFFER_RUN Run = {&String, nullptr};
+  FORMAT_STATE State = SinkState(Format, Args, &Run, OutputToBuffer, FixedBufferFull);
+  Run.State = &State;
+  RunFormat(&State);
   // A run that could not get its pool blocks wrote nothing at all; the
   // buffer still gets its terminator, so that a caller who does not test
   // the result (a renderer filling an item's scratch) reads an empty text.
@@ -112,8 +129,10 @@ UINTN PrintToBufferArgs(CHAR16 *Buffer, UINTN Size, const CHAR16 *Format, PRINT_
 }
 
 CHAR16 *PrintAppendArgs(POOL_STRING *String, const CHAR16 *Format, PRINT_ARGS Args) {
-  APPEND_RUN Run = {String, FALSE};
-  PrintToSink(Format, Args, &Run, OutputToPoolString, PoolStringDropped);
+  APPEND_RUN Run = {{String, nullptr}, FALSE};
+  FORMAT_STATE State = SinkState(Format, Args, &Run, OutputToPoolString, PoolStringDropped);
+  Run.Buffer.State = &State;
+  RunFormat(&State);
   if (Run.Dropped) {
     NoteTextLoss();
   }

@@ -1,0 +1,80 @@
+// The block scanner against a unit-by-unit scan: every start within a block
+// (and one off a unit boundary), stops before the text that must not count,
+// limits short of, at and past the stop; and a text that ends at a page
+// whose successor cannot be read.
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "print/UnitScan.h"
+
+namespace {
+
+UINTN ReferenceFind(const CHAR16 *Text, UINTN Limit, CHAR16 Stop, CHAR16 OtherStop) {
+  UINTN Index = 0;
+  while (Index < Limit && Text[Index] != 0 && Text[Index] != Stop && Text[Index] != OtherStop) Index++;
+  return Index;
+}
+
+struct STOP_CASE {
+  CHAR16 Placed;  // the unit put at the stop position
+  CHAR16 Stop;
+  CHAR16 OtherStop;
+};
+
+TEST(UnitScanTest, AgreesWithUnitByUnitScan) {
+  const STOP_CASE Cases[] = {
+      {0, u'%', u'\n'}, {u'%', u'%', u'\n'}, {u'\n', u'%', u'\n'}, {u'\n', u'\n', 0}, {0, 0, 0}, {0xFFFF, 0xFFFF, 0},
+  };
+  alignas(16) CHAR16 Storage[96];
+  for (const STOP_CASE &Case : Cases) {
+    for (UINTN Start = 0; Start < 9; Start++) {
+      for (UINTN StopAt = 0; StopAt < 40; StopAt++) {
+        // Stops in front of the text, in the same block, must not count.
+        for (CHAR16 &Unit : Storage) Unit = Case.Placed == 0 ? u'%' : Case.Placed;
+        CHAR16 *Text = Storage + Start;
+        for (UINTN Index = 0; Index < StopAt; Index++) Text[Index] = static_cast<CHAR16>(u'a' + Index % 26);
+        Text[StopAt] = Case.Placed;
+        Text[StopAt + 20] = 0;
+        for (UINTN Limit : {UINTN{0}, UINTN{1}, StopAt, StopAt + 1, UINTN{17}, ~UINTN{0}}) {
+          ASSERT_EQ(FindUnit(Text, Limit, Case.Stop, Case.OtherStop),
+                    ReferenceFind(Text, Limit, Case.Stop, Case.OtherStop))
+              << "start " << Start << " stop at " << StopAt << " limit " << Limit;
+        }
+      }
+    }
+  }
+}
+
+TEST(UnitScanTest, TextOffAUnitBoundaryIsScannedUnitByUnit) {
+  alignas(16) UINT8 Bytes[64] = {};
+  const CHAR16 Units[] = {u'a', u'b', u'%', u'c', 0};
+  __builtin_memcpy(Bytes + 1, Units, sizeof(Units));
+  const CHAR16 *Text = reinterpret_cast<const CHAR16 *>(Bytes + 1);
+  EXPECT_EQ(FindUnit(Text, ~UINTN{0}, u'%', 0), 2u);
+  EXPECT_EQ(FindUnit(Text, ~UINTN{0}, 0, 0), 4u);
+  EXPECT_EQ(FindUnit(Text, 1, u'%', 0), 1u);
+}
+
+// The last unit of a readable page, then a page that faults when touched:
+// the scan stops at the terminator or the limit without reading past it.
+TEST(UnitScanTest, NeverReadsThePageAfterTheText) {
+  const UINTN Page = static_cast<UINTN>(sysconf(_SC_PAGESIZE));
+  void *Mapping = mmap(nullptr, 2 * Page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(Mapping, MAP_FAILED);
+  ASSERT_EQ(mprotect(static_cast<UINT8 *>(Mapping) + Page, Page, PROT_NONE), 0);
+  CHAR16 *PageEnd = reinterpret_cast<CHAR16 *>(static_cast<UINT8 *>(Mapping) + Page);
+  for (UINTN Length = 0; Length < 20; Length++) {
+    CHAR16 *Text = PageEnd - Length - 1;
+    for (UINTN Index = 0; Index < Length; Index++) Text[Index] = u'x';
+    Text[Length] = 0;
+    EXPECT_EQ(FindUnit(Text, ~UINTN{0}, u'%', u'\n'), Length);
+    Text[Length] = u'y';
+    EXPECT_EQ(FindUnit(Text, Length + 1, u'%', u'\n'), Length + 1);
+  }
+  munmap(Mapping, 2 * Page);
+}
+
+}  // namespace
