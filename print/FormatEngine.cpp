@@ -103,12 +103,13 @@ DIRECTIVE_STEP CharacterItem(FORMAT_STATE *State, const DIRECTIVE_ROW &) {
 }
 
 DIRECTIVE_STEP DecimalItem(FORMAT_STATE *State, const DIRECTIVE_ROW &) {
-  DecimalToText(State->Item->Scratch, State->Item->Comma, static_cast<INT64>(TakeValue(State)));
+  State->Item->NumberLength =
+      DecimalToText(State->Item->Scratch, State->Item->Comma, static_cast<INT64>(TakeValue(State)));
   return ScratchItem(State);
 }
 
 DIRECTIVE_STEP HexItem(FORMAT_STATE *State, const DIRECTIVE_ROW &) {
-  HexToText(State->Item->Scratch, TakeValue(State));
+  State->Item->NumberLength = HexToText(State->Item->Scratch, TakeValue(State));
   return ScratchItem(State);
 }
 
@@ -256,6 +257,7 @@ VOID ResetItem(FORMAT_STATE *State) {
   Item->Reader.Is8Bit = FALSE;
   Item->Pad = u' ';
   Item->Reader.Text = nullptr;
+  Item->NumberLength = LengthNotKnown;
   State->RestoreAttribute = 0;
 }
 
@@ -316,6 +318,12 @@ struct ITEM_EXTENT {
 
 ITEM_EXTENT MeasureItem(FORMAT_ITEM *Item) {
   ITEM_EXTENT Extent = {0, false};
+  // A number holds no line feed. Its digits were just stored one by one, and
+  // reading them back a block at a time would wait for those stores.
+  if (Item->NumberLength != LengthNotKnown) {
+    Extent.Length = Item->NumberLength < Item->Precision ? Item->NumberLength : Item->Precision;
+    return Extent;
+  }
   if (Item->Reader.Is8Bit) {
     Item->Reader.Position = 0;
     while (Extent.Length < Item->Precision && ReadNextChar(&Item->Reader) != 0) {

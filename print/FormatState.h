@@ -22,9 +22,14 @@ constexpr UINTN FormatBufferEndUnit = 1023;
 
 constexpr UINTN PrecisionNotGiven = ~static_cast<UINTN>(0);
 
+constexpr UINTN LengthNotKnown = ~static_cast<UINTN>(0);
+
 struct FORMAT_ITEM {
   TEXT_READER Reader;
   CHAR16 *Scratch;
+  // The length of a number's text, which its conversion gives; otherwise
+  // LengthNotKnown and the text is measured.
+  UINTN NumberLength;
   UINTN Width;
   UINTN Precision;
   UINTN *NumberTarget;  // Width, or Precision after a '.'

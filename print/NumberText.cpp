@@ -19,7 +19,7 @@ constexpr UINTN NoGroupCountdown = 999;
 
 }  // namespace
 
-VOID HexToText(CHAR16 *Dst, UINT64 Value) {
+UINTN HexToText(CHAR16 *Dst, UINT64 Value) {
   CHAR16 Digits[16];
   UINTN Count = 0;
   do {
@@ -27,14 +27,16 @@ VOID HexToText(CHAR16 *Dst, UINT64 Value) {
     Value >>= 4;
   } while (Value != 0);
   *WriteReversed(Dst, Digits, Count) = 0;
+  return Count;
 }
 
-VOID DecimalToText(CHAR16 *Dst, BOOLEAN Comma, INT64 Value) {
+UINTN DecimalToText(CHAR16 *Dst, BOOLEAN Comma, INT64 Value) {
   if (Value == 0) {
     Dst[0] = u'0';
     Dst[1] = 0;
-    return;
+    return 1;
   }
+  CHAR16 *Start = Dst;
   // Negating as unsigned gives the most negative value its full magnitude.
   UINT64 Magnitude = static_cast<UINT64>(Value);
   if (Value < 0) {
@@ -57,4 +59,5 @@ VOID DecimalToText(CHAR16 *Dst, BOOLEAN Comma, INT64 Value) {
     *Dst++ = Digits[--Count];
   }
   *Dst = 0;
+  return static_cast<UINTN>(Dst - Start);
 }
