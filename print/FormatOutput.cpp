@@ -29,6 +29,21 @@ VOID Advance(FORMAT_STATE *State, UINTN Run) {
   }
 }
 
+// Most runs between directives are a few characters, for which the call to
+// a block copy costs more than the copy itself. The run's text never lies
+// in the run's own output block.
+constexpr UINTN ShortRunUnits = 8;
+
+VOID CopyUnits(CHAR16 *To, const CHAR16 *From, UINTN Units) {
+  if (Units > ShortRunUnits) {
+    MemCopy(To, From, Units * sizeof(CHAR16));
+    return;
+  }
+  for (UINTN Index = 0; Index < Units; Index++) {
+    To[Index] = From[Index];
+  }
+}
+
 }  // namespace
 
 VOID EmitChar(FORMAT_STATE *State, CHAR16 Character) {
@@ -48,7 +63,7 @@ UINTN EmitRun(FORMAT_STATE *State, const CHAR16 *Text, UINTN Length) {
   UINTN Room = BufferRoom(State);
   UINTN Run = Length < Room ? Length : Room;
   if (!OutputQuit(State)) {
-    MemCopy(State->Cursor, Text, Run * sizeof(CHAR16));
+    CopyUnits(State->Cursor, Text, Run);
     Advance(State, Run);
   }
   return Run;
