@@ -6,7 +6,8 @@
 
 #include "platform/EfiTypes.h"
 
-typedef UINT16 UNIT_BLOCK __attribute__((vector_size(16)));
+// May alias: a block is read over CHAR16 text that was just written as such.
+typedef UINT16 UNIT_BLOCK __attribute__((vector_size(16), may_alias));
 typedef char UNIT_BLOCK_BYTES __attribute__((vector_size(16)));
 
 constexpr UINTN UnitBlockBytes = sizeof(UNIT_BLOCK);
@@ -14,10 +15,9 @@ constexpr UINTN UnitBlockUnits = UnitBlockBytes / sizeof(CHAR16);
 
 inline UNIT_BLOCK EveryUnitOfBlock(CHAR16 Unit) { return UNIT_BLOCK{Unit, Unit, Unit, Unit, Unit, Unit, Unit, Unit}; }
 
-// One bit for each byte of the aligned block, both bits of a unit set where
-// that unit is a terminator or one of the stops.
-inline UINTN StopBitsOfBlock(const UNIT_BLOCK *Block, UNIT_BLOCK Stops, UNIT_BLOCK OtherStops) {
-  UNIT_BLOCK Units = *Block;
+// One bit for each byte of a block, both bits of a unit set where that unit
+// is a terminator or one of the stops.
+inline UINTN StopBitsOfBlock(UNIT_BLOCK Units, UNIT_BLOCK Stops, UNIT_BLOCK OtherStops) {
   UNIT_BLOCK Hits = (Units == UNIT_BLOCK{}) | (Units == Stops) | (Units == OtherStops);
   return static_cast<UINTN>(__builtin_ia32_pmovmskb128(reinterpret_cast<UNIT_BLOCK_BYTES>(Hits)));
 }
@@ -31,7 +31,7 @@ inline UINTN StopBitsOfBlock(const UNIT_BLOCK *Block, UNIT_BLOCK Stops, UNIT_BLO
 // page, and every block read holds a unit of the text up to that stop, so no
 // read touches a page the text does not; it is how a C library's own strlen
 // reads. AddressSanitizer would still report the bytes outside the text, so
-// this one function goes unchecked.
+// this one function, which alone reads the blocks, goes unchecked.
 __attribute__((no_sanitize("address"))) inline UINTN FindUnit(const CHAR16 *Text, UINTN Limit, CHAR16 Stop,
                                                               CHAR16 OtherStop) {
   UINTN Address = reinterpret_cast<UINTN>(Text);
@@ -47,12 +47,12 @@ __attribute__((no_sanitize("address"))) inline UINTN FindUnit(const CHAR16 *Text
   const UNIT_BLOCK *Block = reinterpret_cast<const UNIT_BLOCK *>(Address - Before);
   UNIT_BLOCK Stops = EveryUnitOfBlock(Stop);
   UNIT_BLOCK OtherStops = EveryUnitOfBlock(OtherStop);
-  UINTN Bits = StopBitsOfBlock(Block, Stops, OtherStops) >> Before;
+  UINTN Bits = StopBitsOfBlock(*Block, Stops, OtherStops) >> Before;
   UINTN First = 0;                                          // the unit of Text that bit 0 stands for
   UINTN Covered = UnitBlockUnits - Before / sizeof(CHAR16);  // units of Text up to the block's end
   while (Bits == 0 && Covered < Limit) {
     Block++;
-    Bits = StopBitsOfBlock(Block, Stops, OtherStops);
+    Bits = StopBitsOfBlock(*Block, Stops, OtherStops);
     First = Covered;
     Covered += UnitBlockUnits;
   }
