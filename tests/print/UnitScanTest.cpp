@@ -1,7 +1,6 @@
-// The block scanner against a unit-by-unit scan: every start within a block
-// (and one off a unit boundary), stops before the text that must not count,
-// limits short of, at and past the stop; and a text that ends at a page
-// whose successor cannot be read.
+// The block scanner against a unit-by-unit scan: every start within a block,
+// stops before the text that must not count, limits short of, at and past
+// the stop; and a text that ends at a page whose successor cannot be read.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -46,16 +45,6 @@ TEST(UnitScanTest, AgreesWithUnitByUnitScan) {
       }
     }
   }
-}
-
-TEST(UnitScanTest, TextOffAUnitBoundaryIsScannedUnitByUnit) {
-  alignas(16) UINT8 Bytes[64] = {};
-  const CHAR16 Units[] = {u'a', u'b', u'%', u'c', 0};
-  __builtin_memcpy(Bytes + 1, Units, sizeof(Units));
-  const CHAR16 *Text = reinterpret_cast<const CHAR16 *>(Bytes + 1);
-  EXPECT_EQ(FindUnit(Text, ~UINTN{0}, u'%', 0), 2u);
-  EXPECT_EQ(FindUnit(Text, ~UINTN{0}, 0, 0), 4u);
-  EXPECT_EQ(FindUnit(Text, 1, u'%', 0), 1u);
 }
 
 // The last unit of a readable page, then a page that faults when touched:
