@@ -3,7 +3,6 @@
 #include "print/FormatState.h"
 #include "print/PageBreak.h"
 #include "print/PageBreakState.h"
-#include "print/UnitScan.h"
 #include "runtime/Memory.h"
 #include "runtime/RuntimeContext.h"
 
@@ -110,8 +109,6 @@ VOID FlushOutput(FORMAT_STATE *State) {
   State->BufferStart[-1] = Newer;
   State->Cursor = State->BufferStart;
 }
-
-UINTN FlushedPieceLength(const CHAR16 *Piece) { return FindUnit(Piece, FormatBufferUnits, 0, 0); }
 
 VOID ChangeAttribute(FORMAT_STATE *State, UINTN Attribute) {
   // Text formatted so far goes out in the attribute it was formatted in.

@@ -88,9 +88,6 @@ UINTN EmitRun(FORMAT_STATE *State, const CHAR16 *Text, UINTN Length);
 // buffer's end.
 VOID EmitCopies(FORMAT_STATE *State, CHAR16 Character, UINTN Copies);
 VOID FlushOutput(FORMAT_STATE *State);
-// The length of a piece that FlushOutput handed to Output, as StrLength
-// finds it, only faster: for a sink that is given nothing but the piece.
-UINTN FlushedPieceLength(const CHAR16 *Piece);
 VOID ChangeAttribute(FORMAT_STATE *State, UINTN Attribute);
 VOID EmitItem(FORMAT_STATE *State);
 

@@ -28,7 +28,7 @@ UINTN PrintToConsoleArgs(const CHAR16 *Format, PRINT_ARGS Args);
 UINTN PrintToBufferArgs(CHAR16 *Buffer, UINTN Size, const CHAR16 *Format, PRINT_ARGS Args);
 CHAR16 *PrintAppendArgs(POOL_STRING *String, const CHAR16 *Format, PRINT_ARGS Args);
 
-// The common entry of the buffer destinations: no attributes, CHAR16 format.
+// A run onto a destination of the caller's own: no attributes, CHAR16 format.
 // TakesNoMore, when given, lets the run stop producing text that the
 // destination could no longer hold.
 UINTN PrintToSink(const CHAR16 *Format, PRINT_ARGS Args, VOID *Context, FORMAT_OUTPUT Output,

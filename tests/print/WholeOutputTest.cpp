@@ -223,24 +223,6 @@ TEST_F(PrintTest, WholeOutputsStayAsPinned) {
   }
 }
 
-// The flush's fast length: four characters at a time from the first aligned
-// word of the output block, whatever the characters' bits, for every length
-// a flush can hand on.
-TEST_F(PrintTest, FlushedPieceLengthAgreesWithStrLength) {
-  CHAR16 *Block = static_cast<CHAR16 *>(PoolAllocateZero(FormatBufferUnits * sizeof(CHAR16)));
-  ASSERT_NE(Block, nullptr);
-  CHAR16 *Piece = Block + FormatBufferStartUnit;
-  const CHAR16 Fillers[] = {u'x', 0x8000, 0xFFFF, 0x0100, 0x7FFF};
-  for (CHAR16 Filler : Fillers) {
-    for (UINTN Length = 0; Length <= FormatBufferEndUnit - FormatBufferStartUnit; Length++) {
-      for (UINTN Index = 0; Index < Length; Index++) Piece[Index] = static_cast<CHAR16>(Filler ^ (Index % 3));
-      Piece[Length] = 0;
-      ASSERT_EQ(FlushedPieceLength(Piece), Length) << "filler " << static_cast<unsigned>(Filler);
-    }
-  }
-  PoolFree(Block);
-}
-
 // An 8-bit format on a device: its characters widened one by one, line
 // feeds across a flush as in a CHAR16 format.
 TEST_F(PrintTest, EightBitFormatCrossesFlushesAsAWideOne) {
