@@ -28,6 +28,7 @@ set(KELMTRAX_SOURCES
   print/StatusText.cpp
   print/TextLoss.cpp
   print/TimeText.cpp
+  print/UnitScan.cpp
   ectool/CommandLine.cpp
   ectool/EcHostInterface.cpp
   ectool/EcToolMain.cpp

@@ -1,6 +1,8 @@
-// The block scanner against a unit-by-unit scan: every start within a block,
-// stops before the text that must not count, limits short of, at and past
-// the stop; and a text that ends at a page whose successor cannot be read.
+// The block scanner against a unit-by-unit scan: every start within a group
+// of four blocks, stops before the text that must not count, stops within
+// and after the first groups, limits short of, at and past the stop and
+// ending inside a group; and a text that ends at a page whose successor
+// cannot be read. Half the texts hold units from 0x8000 up.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -27,17 +29,20 @@ TEST(UnitScanTest, AgreesWithUnitByUnitScan) {
   const STOP_CASE Cases[] = {
       {0, u'%', u'\n'}, {u'%', u'%', u'\n'}, {u'\n', u'%', u'\n'}, {u'\n', u'\n', 0}, {0, 0, 0}, {0xFFFF, 0xFFFF, 0},
   };
-  alignas(16) CHAR16 Storage[96];
+  alignas(64) CHAR16 Storage[224];
   for (const STOP_CASE &Case : Cases) {
-    for (UINTN Start = 0; Start < 9; Start++) {
-      for (UINTN StopAt = 0; StopAt < 40; StopAt++) {
+    for (UINTN Start = 0; Start < 33; Start++) {
+      for (UINTN StopAt = 0; StopAt < 160; StopAt++) {
         // Stops in front of the text, in the same block, must not count.
         for (CHAR16 &Unit : Storage) Unit = Case.Placed == 0 ? u'%' : Case.Placed;
         CHAR16 *Text = Storage + Start;
-        for (UINTN Index = 0; Index < StopAt; Index++) Text[Index] = static_cast<CHAR16>(u'a' + Index % 26);
+        // Units from 0x8000 up look like stops to a signed comparison.
+        for (UINTN Index = 0; Index < StopAt; Index++) {
+          Text[Index] = static_cast<CHAR16>(Start % 2 == 1 && Index % 37 == 5 ? 0x8000 + Index : u'a' + Index % 26);
+        }
         Text[StopAt] = Case.Placed;
         Text[StopAt + 20] = 0;
-        for (UINTN Limit : {UINTN{0}, UINTN{1}, StopAt, StopAt + 1, UINTN{17}, ~UINTN{0}}) {
+        for (UINTN Limit : {UINTN{0}, UINTN{1}, StopAt, StopAt + 1, UINTN{17}, UINTN{45}, UINTN{100}, ~UINTN{0}}) {
           ASSERT_EQ(FindUnit(Text, Limit, Case.Stop, Case.OtherStop),
                     ReferenceFind(Text, Limit, Case.Stop, Case.OtherStop))
               << "start " << Start << " stop at " << StopAt << " limit " << Limit;
@@ -55,7 +60,7 @@ TEST(UnitScanTest, NeverReadsThePageAfterTheText) {
   ASSERT_NE(Mapping, MAP_FAILED);
   ASSERT_EQ(mprotect(static_cast<UINT8 *>(Mapping) + Page, Page, PROT_NONE), 0);
   CHAR16 *PageEnd = reinterpret_cast<CHAR16 *>(static_cast<UINT8 *>(Mapping) + Page);
-  for (UINTN Length = 0; Length < 20; Length++) {
+  for (UINTN Length = 0; Length < 140; Length++) {
     CHAR16 *Text = PageEnd - Length - 1;
     for (UINTN Index = 0; Index < Length; Index++) Text[Index] = u'x';
     Text[Length] = 0;
