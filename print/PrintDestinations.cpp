@@ -65,33 +65,44 @@ EFI_STATUS OutputToPoolString(VOID *Context, const CHAR16 *Text) {
 
 BOOLEAN PoolStringDropped(VOID *Context) { return static_cast<const APPEND_RUN *>(Context)->Dropped; }
 
-FORMAT_STATE SinkState(const CHAR16 *Format, PRINT_ARGS Args, VOID *Context, FORMAT_OUTPUT Output,
-                       FORMAT_TAKES_NO_MORE TakesNoMore) {
-  FORMAT_STATE State = {};
-  State.Output = Output;
-  State.TakesNoMore = TakesNoMore;
-  State.Context = Context;
+// A run's state as its destination gives it, every field named: a record of
+// this size cleared as a whole costs a string store whose start-up alone is
+// more than a short run. The engine sets its own fields when the run starts.
+FORMAT_STATE DestinationState(const VOID *Format, BOOLEAN Is8Bit, PRINT_ARGS Args, VOID *Context,
+                              FORMAT_OUTPUT Output, FORMAT_TAKES_NO_MORE TakesNoMore) {
+  FORMAT_STATE State;
+  State.Format.Is8Bit = Is8Bit;
+  State.Format.Position = 0;
   State.Format.Text = Format;
   State.Args = Args;
+  State.BufferStart = State.BufferEnd = State.Cursor = nullptr;
+  State.Count = 0;
+  // The buffer destinations have no attributes.
+  State.Attribute = State.RestoreAttribute = 0;
+  State.AttrNormal = State.AttrHighlight = State.AttrError = State.AttrBlue = State.AttrGreen = 0;
+  State.Output = Output;
+  State.SetAttribute = nullptr;
+  State.Context = Context;
+  State.Item = nullptr;
+  State.TakesNoMore = TakesNoMore;
+  State.PieceLength = 0;
   return State;
+}
+
+FORMAT_STATE SinkState(const CHAR16 *Format, PRINT_ARGS Args, VOID *Context, FORMAT_OUTPUT Output,
+                       FORMAT_TAKES_NO_MORE TakesNoMore) {
+  return DestinationState(Format, FALSE, Args, Context, Output, TakesNoMore);
 }
 
 }  // namespace
 
 UINTN PrintToTextOutput(UINTN Column, UINTN Row, EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL *TextOut, const CHAR16 *Format,
                         const CHAR8 *AsciiFormat, PRINT_ARGS Args) {
-  FORMAT_STATE State = {};
-  State.Output = DeviceOutputString;
+  bool Is8Bit = Format == nullptr;
+  FORMAT_STATE State = DestinationState(Is8Bit ? static_cast<const VOID *>(AsciiFormat) : Format, Is8Bit, Args,
+                                        TextOut, DeviceOutputString, nullptr);
   State.SetAttribute = DeviceSetAttribute;
-  State.Context = TextOut;
   SetDeviceAttributes(&State, TextOut);
-  if (Format != nullptr) {
-    State.Format.Text = Format;
-  } else {
-    State.Format.Text = AsciiFormat;
-    State.Format.Is8Bit = TRUE;
-  }
-  State.Args = Args;
   // Row is not tested: a caller that places the cursor gives both.
   if (Column != PrintKeepCursor) {
     TextOut->SetCursorPosition(TextOut, Column, Row);
