@@ -1,5 +1,6 @@
 // The run of the format engine: the format string, its directives and the
 // writing of an item as a field.
+#include "print/FormatOutput.h"
 #include "print/FormatState.h"
 #include "print/ItemRenderers.h"
 #include "print/NumberText.h"
@@ -235,15 +236,15 @@ bool IsDigit(CHAR16 Character) { return Character >= u'0' && Character <= u'9'; 
 // The digits from First on set the number at NumberTarget. The character
 // after them is read again as the directive's next. Too many digits wrap
 // the number modulo 2^64, as unsigned arithmetic does.
-VOID ReadNumber(FORMAT_STATE *State, CHAR16 First) {
+VOID ReadNumber(FORMAT_ITEM *Item, TEXT_READER *Format, CHAR16 First) {
   UINTN Number = 0;
   CHAR16 Character = First;
   do {
     Number = Number * 10 + static_cast<UINTN>(Character - u'0');
-    Character = ReadNextChar(&State->Format);
+    Character = ReadNextChar(Format);
   } while (IsDigit(Character));
-  State->Format.Position--;
-  *State->Item->NumberTarget = Number;
+  Format->Position--;
+  *Item->NumberTarget = Number;
 }
 
 VOID ResetItem(FORMAT_STATE *State) {
@@ -263,18 +264,18 @@ VOID ResetItem(FORMAT_STATE *State) {
 
 // Reads one directive after its '%'. False when the format ended inside it,
 // which ends the formatting as well.
-bool RunDirective(FORMAT_STATE *State) {
+bool RunDirective(FORMAT_STATE *State, TEXT_READER *Format) {
   ResetItem(State);
   DIRECTIVE_STEP Step = DirectiveGoesOn;
   bool FormatEnded = false;
   while (Step == DirectiveGoesOn) {
-    CHAR16 Character = ReadNextChar(&State->Format);
+    CHAR16 Character = ReadNextChar(Format);
     if (Character == 0) {
       FormatEnded = true;
       break;
     }
     if (Character >= u'1' && Character <= u'9') {
-      ReadNumber(State, Character);
+      ReadNumber(State->Item, Format, Character);
       continue;
     }
     const DIRECTIVE_ROW &Row = FindDirective(Character);
@@ -297,7 +298,7 @@ UINTN PlainRunLength(const CHAR16 *Text, UINTN Limit) { return FindUnit(Text, Li
 // between its line feeds in one copy each, each line feed through EmitChar.
 VOID EmitText(FORMAT_STATE *State, const CHAR16 *Text, UINTN Length, bool HasLineFeed) {
   while (Length > 0) {
-    UINTN Run = HasLineFeed ? FindUnit(Text, Length, u'\n', 0) : Length;
+    UINTN Run = HasLineFeed ? FindUnit(Text, Length, u'\n', u'\n') : Length;
     if (Run == 0) {
       EmitChar(State, *Text);
       Run = 1;
@@ -334,7 +335,7 @@ ITEM_EXTENT MeasureItem(FORMAT_ITEM *Item) {
   // Up to the first line feed, then on to the terminator.
   const CHAR16 *Text = static_cast<const CHAR16 *>(Item->Reader.Text);
   UINTN Limit = Item->Precision;
-  Extent.Length = FindUnit(Text, Limit, u'\n', 0);
+  Extent.Length = FindUnit(Text, Limit, u'\n', u'\n');
   if (Extent.Length < Limit && Text[Extent.Length] == u'\n') {
     Extent.HasLineFeed = true;
     Extent.Length++;
@@ -356,20 +357,94 @@ VOID EmitItemText(FORMAT_STATE *State, ITEM_EXTENT Extent) {
   }
 }
 
-// A plain run of the format at its Position, copied as it stands; 0 when the
-// next character needs care of its own. 8-bit formats are read one
-// character at a time.
-UINTN EmitFormatRun(FORMAT_STATE *State) {
-  if (State->Format.Is8Bit) {
-    return 0;
+// The parts of an item's field, in the order they are written: the
+// precision's space fill goes on the side the alignment names, the width's
+// fill always stands in front of the text.
+struct ITEM_FIELD {
+  UINTN LeadingSpaces;
+  UINTN Fill;  // copies of the item's Pad
+  UINTN TrailingSpaces;
+  UINTN Length;  // of the text
+};
+
+ITEM_FIELD LayOutField(FORMAT_ITEM *Item, UINTN Length) {
+  if (Item->Precision == PrecisionNotGiven) {
+    Item->Precision = Length;
   }
-  const CHAR16 *Text = static_cast<const CHAR16 *>(State->Format.Text) + State->Format.Position;
-  UINTN Run = PlainRunLength(Text, BufferRoom(State));
-  if (Run != 0) {
-    EmitRun(State, Text, Run);
-    State->Format.Position += Run;
+  if (Item->Width < Length) {
+    Item->Width = Length;
   }
-  return Run;
+  UINTN SpaceFill = Item->Precision > Item->Width ? Item->Precision - Item->Width : 0;
+  ITEM_FIELD Field = {0, Item->Width - Length, 0, Length};
+  if (Item->RightAlign) {
+    Field.LeadingSpaces = SpaceFill;
+  } else {
+    Field.TrailingSpaces = SpaceFill;
+  }
+  return Field;
+}
+
+// A field of CHAR16 text without a line feed that fits before the buffer's
+// end goes in with one pass of stores: no flush falls inside it, so nothing
+// that decides what is stored (a quit, a destination that takes no more)
+// can change between its parts. False, with nothing written, for any other.
+bool WriteFieldInPlace(FORMAT_STATE *State, const ITEM_FIELD &Field) {
+  FORMAT_ITEM *Item = State->Item;
+  UINTN Room = BufferRoom(State);
+  UINTN Spaces = Field.LeadingSpaces + Field.TrailingSpaces;  // one of them is 0
+  // Widths come from data and may be near 2^64: each part is held against
+  // the room before their sum is.
+  if (Item->Reader.Is8Bit || Spaces > Room || Field.Fill > Room || Spaces + Field.Fill + Field.Length > Room ||
+      OutputQuit(State)) {
+    return false;
+  }
+  UINTN Fills = Spaces + Field.Fill;
+  if (Fills > 1 && DestinationTakesNoMore(State)) {
+    return false;
+  }
+  CHAR16 *Out = State->Cursor;
+  if (Fills != 0) {
+    Out = FillUnits(Out, u' ', Field.LeadingSpaces);
+    Out = FillUnits(Out, Item->Pad, Field.Fill);
+  }
+  Out = CopyUnits(Out, static_cast<const CHAR16 *>(Item->Reader.Text), Field.Length);
+  Out = FillUnits(Out, u' ', Field.TrailingSpaces);
+  Advance(State, static_cast<UINTN>(Out - State->Cursor));
+  return true;
+}
+
+// Most runs between directives are a few units, which are copied as they
+// are looked at; a longer run is found by the block scan and copied in one.
+constexpr UINTN RunUnitsCopiedSingly = 8;
+
+bool IsPlainUnit(CHAR16 Unit) { return Unit != 0 && Unit != u'%' && Unit != u'\n'; }
+
+// A plain run of the format that begins with First, the character just
+// read, copied as it stands. False, with nothing taken, when First needs
+// care of its own (a line feed), and for 8-bit formats and formats whose
+// console output has been quit, which go one character at a time.
+bool EmitFormatRun(FORMAT_STATE *State, TEXT_READER *Format, CHAR16 First) {
+  if (First == u'\n' || Format->Is8Bit || OutputQuit(State)) {
+    return false;
+  }
+  const CHAR16 *Text = static_cast<const CHAR16 *>(Format->Text) + Format->Position - 1;
+  CHAR16 *Out = State->Cursor;
+  UINTN Room = BufferRoom(State);
+  UINTN Singly = Room < RunUnitsCopiedSingly ? Room : RunUnitsCopiedSingly;
+  Out[0] = First;
+  UINTN Run = 1;
+  while (Run < Singly && IsPlainUnit(Text[Run])) {
+    Out[Run] = Text[Run];
+    Run++;
+  }
+  if (Run == RunUnitsCopiedSingly) {
+    UINTN Rest = PlainRunLength(Text + Run, Room - Run);
+    CopyUnits(Out + Run, Text + Run, Rest);
+    Run += Rest;
+  }
+  Format->Position += Run - 1;
+  Advance(State, Run);
+  return true;
 }
 
 }  // namespace
@@ -385,24 +460,14 @@ CHAR16 ReadNextChar(TEXT_READER *Reader) {
 VOID EmitItem(FORMAT_STATE *State) {
   FORMAT_ITEM *Item = State->Item;
   ITEM_EXTENT Extent = MeasureItem(Item);
-  UINTN Length = Extent.Length;
-  if (Item->Precision == PrecisionNotGiven) {
-    Item->Precision = Length;
+  ITEM_FIELD Field = LayOutField(Item, Extent.Length);
+  if (!Extent.HasLineFeed && WriteFieldInPlace(State, Field)) {
+    return;
   }
-  if (Item->Width < Length) {
-    Item->Width = Length;
-  }
-  // The precision's space fill goes on the side the alignment names; the
-  // width's fill always stands in front.
-  UINTN SpaceFill = Item->Precision > Item->Width ? Item->Precision - Item->Width : 0;
-  if (Item->RightAlign) {
-    EmitCopies(State, u' ', SpaceFill);
-  }
-  EmitCopies(State, Item->Pad, Item->Width - Length);
+  EmitCopies(State, u' ', Field.LeadingSpaces);
+  EmitCopies(State, Item->Pad, Field.Fill);
   EmitItemText(State, Extent);
-  if (!Item->RightAlign) {
-    EmitCopies(State, u' ', SpaceFill);
-  }
+  EmitCopies(State, u' ', Field.TrailingSpaces);
 }
 
 UINTN RunFormat(FORMAT_STATE *State) {
@@ -425,23 +490,27 @@ UINTN RunFormat(FORMAT_STATE *State) {
   State->Count = 0;
   State->BufferStart = State->Cursor = Block + FormatBufferStartUnit;
   State->BufferEnd = Block + FormatBufferEndUnit;
-  State->Format.Position = 0;
   State->Item = &Item;
 
+  // The format is read through a reader of the run's own, which nothing
+  // else touches while the run goes on, so that it can stay in registers
+  // across the calls it makes.
+  TEXT_READER Format = State->Format;
+  Format.Position = 0;
   for (;;) {
-    if (EmitFormatRun(State) != 0) {
-      continue;
-    }
-    CHAR16 Character = ReadNextChar(&State->Format);
+    CHAR16 Character = ReadNextChar(&Format);
     if (Character == 0) {
       break;
     }
-    if (Character != u'%') {
+    if (Character == u'%') {
+      if (!RunDirective(State, &Format)) {
+        break;
+      }
+    } else if (!EmitFormatRun(State, &Format, Character)) {
       EmitChar(State, Character);
-    } else if (!RunDirective(State)) {
-      break;
     }
   }
+  State->Format = Format;
 
   FlushOutput(State);
   State->Item = nullptr;

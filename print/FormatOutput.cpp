@@ -1,49 +1,6 @@
-// The engine's output side: the character sink, the flush to the
-// destination and the attribute change.
-#include "print/FormatState.h"
+#include "print/FormatOutput.h"
+
 #include "print/PageBreak.h"
-#include "print/PageBreakState.h"
-#include "runtime/Memory.h"
-#include "runtime/RuntimeContext.h"
-
-bool IsConsoleDestination(const FORMAT_STATE *State) {
-  EFI_SYSTEM_TABLE *SystemTable = RuntimeContext.SystemTable;
-  return SystemTable != nullptr && State->Context == SystemTable->ConOut;
-}
-
-bool OutputQuit(const FORMAT_STATE *State) { return PageBreakState.Quit && IsConsoleDestination(State); }
-
-bool DestinationTakesNoMore(const FORMAT_STATE *State) {
-  return State->TakesNoMore != nullptr && State->TakesNoMore(State->Context);
-}
-
-namespace {
-
-// Run characters have just been stored at Cursor.
-VOID Advance(FORMAT_STATE *State, UINTN Run) {
-  State->Cursor += Run;
-  State->Count += Run;
-  if (State->Cursor == State->BufferEnd) {
-    FlushOutput(State);
-  }
-}
-
-// Most runs between directives are a few characters, for which the call to
-// a block copy costs more than the copy itself. The run's text never lies
-// in the run's own output block.
-constexpr UINTN ShortRunUnits = 8;
-
-VOID CopyUnits(CHAR16 *To, const CHAR16 *From, UINTN Units) {
-  if (Units > ShortRunUnits) {
-    MemCopy(To, From, Units * sizeof(CHAR16));
-    return;
-  }
-  for (UINTN Index = 0; Index < Units; Index++) {
-    To[Index] = From[Index];
-  }
-}
-
-}  // namespace
 
 VOID EmitChar(FORMAT_STATE *State, CHAR16 Character) {
   if (OutputQuit(State)) {
@@ -58,16 +15,6 @@ VOID EmitChar(FORMAT_STATE *State, CHAR16 Character) {
   Advance(State, 1);
 }
 
-UINTN EmitRun(FORMAT_STATE *State, const CHAR16 *Text, UINTN Length) {
-  UINTN Room = BufferRoom(State);
-  UINTN Run = Length < Room ? Length : Room;
-  if (!OutputQuit(State)) {
-    CopyUnits(State->Cursor, Text, Run);
-    Advance(State, Run);
-  }
-  return Run;
-}
-
 // A width or precision may come from data and be near 2^64. Once the
 // destination takes no more, the copies but the last are only counted; the
 // last is stored, so that a line feed after it sees the right character
@@ -80,9 +27,7 @@ VOID EmitCopies(FORMAT_STATE *State, CHAR16 Character, UINTN Copies) {
     }
     UINTN Room = BufferRoom(State);
     UINTN Run = Copies < Room ? Copies : Room;
-    for (UINTN Index = 0; Index < Run; Index++) {
-      State->Cursor[Index] = Character;
-    }
+    FillUnits(State->Cursor, Character, Run);
     Copies -= Run;
     Advance(State, Run);
   }

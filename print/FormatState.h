@@ -77,23 +77,4 @@ UINTN RunFormat(FORMAT_STATE *State);
 // The character at Position; Position advances also past a terminator.
 CHAR16 ReadNextChar(TEXT_READER *Reader);
 
-VOID EmitChar(FORMAT_STATE *State, CHAR16 Character);
-// Characters the buffer takes before it is full and flushed.
-inline UINTN BufferRoom(const FORMAT_STATE *State) { return static_cast<UINTN>(State->BufferEnd - State->Cursor); }
-// Text that holds no line feed goes into the buffer as EmitChar would put
-// it there, as much as fits before the buffer's end in one copy. Returns how
-// many characters were taken (also when quit console output drops them).
-UINTN EmitRun(FORMAT_STATE *State, const CHAR16 *Text, UINTN Length);
-// Copies of a fill character, which is never a line feed, in runs up to the
-// buffer's end.
-VOID EmitCopies(FORMAT_STATE *State, CHAR16 Character, UINTN Copies);
-VOID FlushOutput(FORMAT_STATE *State);
-VOID ChangeAttribute(FORMAT_STATE *State, UINTN Attribute);
 VOID EmitItem(FORMAT_STATE *State);
-
-// The run writes to the system console (the pager applies to it alone).
-bool IsConsoleDestination(const FORMAT_STATE *State);
-// The user quit console output at the pager: the run's text is dropped.
-bool OutputQuit(const FORMAT_STATE *State);
-// Text given to the destination from now on would be lost.
-bool DestinationTakesNoMore(const FORMAT_STATE *State);

@@ -1,0 +1,85 @@
+// The engine's output side: the output block of a run, the character sink,
+// the flush to the destination and the attribute change. The steps every
+// run of text takes are inline, so that a short run costs a few stores.
+#pragma once
+
+#include "print/FormatState.h"
+#include "print/PageBreakState.h"
+#include "runtime/Memory.h"
+#include "runtime/RuntimeContext.h"
+
+// The run writes to the system console (the pager applies to it alone).
+inline bool IsConsoleDestination(const FORMAT_STATE *State) {
+  EFI_SYSTEM_TABLE *SystemTable = RuntimeContext.SystemTable;
+  return SystemTable != nullptr && State->Context == SystemTable->ConOut;
+}
+
+// The user quit console output at the pager: the run's text is dropped.
+// Only a flush can change it.
+inline bool OutputQuit(const FORMAT_STATE *State) { return PageBreakState.Quit && IsConsoleDestination(State); }
+
+// Text given to the destination from now on would be lost.
+inline bool DestinationTakesNoMore(const FORMAT_STATE *State) {
+  return State->TakesNoMore != nullptr && State->TakesNoMore(State->Context);
+}
+
+// Characters the buffer takes before it is full and flushed.
+inline UINTN BufferRoom(const FORMAT_STATE *State) { return static_cast<UINTN>(State->BufferEnd - State->Cursor); }
+
+VOID FlushOutput(FORMAT_STATE *State);
+
+// Run characters have just been stored at Cursor; a full buffer goes out.
+inline VOID Advance(FORMAT_STATE *State, UINTN Run) {
+  State->Cursor += Run;
+  State->Count += Run;
+  if (State->Cursor == State->BufferEnd) {
+    FlushOutput(State);
+  }
+}
+
+// Most runs between directives are a few characters, for which the call to
+// a block copy costs more than the copy itself. The text never lies in the
+// run's own output block.
+constexpr UINTN ShortRunUnits = 8;
+
+// The last unit of a block copy is stored on its own: a line feed after the
+// text reads it back at once, and a read of a unit that only a wide store
+// wrote waits until that store is done.
+inline CHAR16 *CopyUnits(CHAR16 *To, const CHAR16 *From, UINTN Units) {
+  if (Units > ShortRunUnits) {
+    MemCopy(To, From, (Units - 1) * sizeof(CHAR16));
+    To[Units - 1] = From[Units - 1];
+    return To + Units;
+  }
+  for (UINTN Index = 0; Index < Units; Index++) {
+    To[Index] = From[Index];
+  }
+  return To + Units;
+}
+
+inline CHAR16 *FillUnits(CHAR16 *To, CHAR16 Character, UINTN Units) {
+  for (UINTN Index = 0; Index < Units; Index++) {
+    To[Index] = Character;
+  }
+  return To + Units;
+}
+
+VOID EmitChar(FORMAT_STATE *State, CHAR16 Character);
+
+// Text that holds no line feed goes into the buffer as EmitChar would put
+// it there, as much as fits before the buffer's end in one copy. Returns how
+// many characters were taken (also when quit console output drops them).
+inline UINTN EmitRun(FORMAT_STATE *State, const CHAR16 *Text, UINTN Length) {
+  UINTN Room = BufferRoom(State);
+  UINTN Run = Length < Room ? Length : Room;
+  if (!OutputQuit(State)) {
+    CopyUnits(State->Cursor, Text, Run);
+    Advance(State, Run);
+  }
+  return Run;
+}
+
+// Copies of a fill character, which is never a line feed, in runs up to the
+// buffer's end.
+VOID EmitCopies(FORMAT_STATE *State, CHAR16 Character, UINTN Copies);
+VOID ChangeAttribute(FORMAT_STATE *State, UINTN Attribute);
