@@ -9,7 +9,8 @@ VOID EmitChar(FORMAT_STATE *State, CHAR16 Character) {
   // At BufferStart the unit before is the look-behind, the last character
   // flushed, so a CR LF split across two flushes stays one line end.
   if (Character == u'\n' && State->Cursor[-1] != u'\r') {
-    EmitChar(State, u'\r');
+    *State->Cursor = u'\r';
+    Advance(State, 1);
   }
   *State->Cursor = Character;
   Advance(State, 1);
