@@ -290,10 +290,6 @@ bool RunDirective(FORMAT_STATE *State, TEXT_READER *Format) {
   return !FormatEnded;
 }
 
-// The characters from Text on that need no care of their own, at most
-// Limit: a run ends before a terminator, a '%' or a line feed.
-UINTN PlainRunLength(const CHAR16 *Text, UINTN Limit) { return FindUnit(Text, Limit, u'%', u'\n'); }
-
 // Length characters of a CHAR16 text, none of them a terminator: the runs
 // between its line feeds in one copy each, each line feed through EmitChar.
 VOID EmitText(FORMAT_STATE *State, const CHAR16 *Text, UINTN Length, bool HasLineFeed) {
@@ -413,10 +409,6 @@ bool WriteFieldInPlace(FORMAT_STATE *State, const ITEM_FIELD &Field) {
   return true;
 }
 
-// Most runs between directives are a few units, which are copied as they
-// are looked at; a longer run is found by the block scan and copied in one.
-constexpr UINTN RunUnitsCopiedSingly = 8;
-
 bool IsPlainUnit(CHAR16 Unit) { return Unit != 0 && Unit != u'%' && Unit != u'\n'; }
 
 // A plain run of the format that begins with First, the character just
@@ -428,19 +420,13 @@ bool EmitFormatRun(FORMAT_STATE *State, TEXT_READER *Format, CHAR16 First) {
     return false;
   }
   const CHAR16 *Text = static_cast<const CHAR16 *>(Format->Text) + Format->Position - 1;
+  // A run of one unit, as between two directives, is stored as it is.
   CHAR16 *Out = State->Cursor;
-  UINTN Room = BufferRoom(State);
-  UINTN Singly = Room < RunUnitsCopiedSingly ? Room : RunUnitsCopiedSingly;
-  Out[0] = First;
   UINTN Run = 1;
-  while (Run < Singly && IsPlainUnit(Text[Run])) {
-    Out[Run] = Text[Run];
-    Run++;
-  }
-  if (Run == RunUnitsCopiedSingly) {
-    UINTN Rest = PlainRunLength(Text + Run, Room - Run);
-    CopyUnits(Out + Run, Text + Run, Rest);
-    Run += Rest;
+  if (IsPlainUnit(Text[1])) {
+    Run = CopyUntilUnit(Out, Text, BufferRoom(State), u'%', u'\n');
+  } else {
+    *Out = First;
   }
   Format->Position += Run - 1;
   Advance(State, Run);

@@ -4,6 +4,8 @@ namespace {
 
 // May alias: a block is read over CHAR16 text that was just written as such.
 typedef UINT16 UNIT_BLOCK __attribute__((vector_size(16), may_alias));
+// A block read or written at any unit of a text.
+typedef UINT16 UNALIGNED_UNIT_BLOCK __attribute__((vector_size(16), aligned(sizeof(CHAR16)), may_alias));
 typedef char UNIT_BLOCK_BYTES __attribute__((vector_size(16)));
 
 constexpr UINTN UnitBlockBytes = sizeof(UNIT_BLOCK);
@@ -52,6 +54,14 @@ bool AllUnitsAbove(UNIT_BLOCK First, UNIT_BLOCK Second, UNIT_BLOCK Third, UNIT_B
   return BitsOfBlock(Above) == AllUnitsOfBlock;
 }
 
+// The smallest page there is: a read that stays within one aligned range of
+// this size never touches a page that its first byte does not.
+constexpr UINTN SmallestPageBytes = 4096;
+
+bool BlockReadStaysInPage(const CHAR16 *Text) {
+  return reinterpret_cast<UINTN>(Text) % SmallestPageBytes <= SmallestPageBytes - UnitBlockBytes;
+}
+
 }  // namespace
 
 // The scan reads whole aligned 16-byte blocks, the first from before Text
@@ -59,7 +69,7 @@ bool AllUnitsAbove(UNIT_BLOCK First, UNIT_BLOCK Second, UNIT_BLOCK Third, UNIT_B
 // page, and every block read holds a unit of the text up to that stop, so no
 // read touches a page the text does not; it is how a C library's own strlen
 // reads. AddressSanitizer would still report the bytes outside the text, so
-// this one function, which alone reads the blocks, goes unchecked.
+// this function, which reads the blocks itself, goes unchecked.
 __attribute__((no_sanitize("address"))) UINTN FindUnit(const CHAR16 *Text, UINTN Limit, CHAR16 Stop, CHAR16 OtherStop) {
   UINTN Address = reinterpret_cast<UINTN>(Text);
   if (Limit == 0 || Address % sizeof(CHAR16) != 0) {
@@ -104,4 +114,35 @@ __attribute__((no_sanitize("address"))) UINTN FindUnit(const CHAR16 *Text, UINTN
   }
   UINTN Index = First + static_cast<UINTN>(__builtin_ctzll(Bits)) / sizeof(CHAR16);
   return Index < Limit ? Index : Limit;
+}
+
+// Eight units a step: a block is read wherever it starts, as long as it
+// stays in the page where it starts, and stored whole, the units past a stop
+// with it. A block that would run into the next page, and the last units
+// before Limit, go one at a time. The reads past the stop stay in a page the
+// text touches; AddressSanitizer would still report them, so this function
+// goes unchecked too. Only these two read past a text's end.
+__attribute__((no_sanitize("address"))) UINTN CopyUntilUnit(CHAR16 *To, const CHAR16 *From, UINTN Limit, CHAR16 Stop,
+                                                            CHAR16 OtherStop) {
+  UNIT_BLOCK Stops = EveryUnitOfBlock(Stop);
+  UNIT_BLOCK OtherStops = EveryUnitOfBlock(OtherStop);
+  UINTN Copied = 0;
+  while (Copied < Limit) {
+    if (Limit - Copied >= UnitBlockUnits && BlockReadStaysInPage(From + Copied)) {
+      UNIT_BLOCK Units = *reinterpret_cast<const UNALIGNED_UNIT_BLOCK *>(From + Copied);
+      *reinterpret_cast<UNALIGNED_UNIT_BLOCK *>(To + Copied) = Units;
+      UINTN Bits = StopBitsOfBlock(Units, Stops, OtherStops);
+      if (Bits != 0) {
+        return Copied + static_cast<UINTN>(__builtin_ctzll(Bits)) / sizeof(CHAR16);
+      }
+      Copied += UnitBlockUnits;
+      continue;
+    }
+    CHAR16 Unit = From[Copied];
+    if (Unit == 0 || Unit == Stop || Unit == OtherStop) {
+      return Copied;
+    }
+    To[Copied++] = Unit;
+  }
+  return Limit;
 }

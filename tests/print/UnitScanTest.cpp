@@ -1,8 +1,8 @@
-// The block scanner against a unit-by-unit scan: every start within a group
-// of four blocks, stops before the text that must not count, stops within
-// and after the first groups, limits short of, at and past the stop and
-// ending inside a group; and a text that ends at a page whose successor
-// cannot be read. Half the texts hold units from 0x8000 up.
+// The block scanner and the block copy against a unit-by-unit scan: every
+// start within a group of four blocks, stops before the text that must not
+// count, stops within and after the first groups, limits short of, at and
+// past the stop and ending inside a group; and a text that ends at a page
+// whose successor cannot be read. Half the texts hold units from 0x8000 up.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -25,7 +25,7 @@ struct STOP_CASE {
   CHAR16 OtherStop;
 };
 
-TEST(UnitScanTest, AgreesWithUnitByUnitScan) {
+TEST(UnitScanTest, ScanAndCopyAgreeWithUnitByUnitScan) {
   const STOP_CASE Cases[] = {
       {0, u'%', u'\n'}, {u'%', u'%', u'\n'}, {u'\n', u'%', u'\n'}, {u'\n', u'\n', 0}, {0, 0, 0}, {0xFFFF, 0xFFFF, 0},
   };
@@ -43,9 +43,20 @@ TEST(UnitScanTest, AgreesWithUnitByUnitScan) {
         Text[StopAt] = Case.Placed;
         Text[StopAt + 20] = 0;
         for (UINTN Limit : {UINTN{0}, UINTN{1}, StopAt, StopAt + 1, UINTN{17}, UINTN{45}, UINTN{100}, ~UINTN{0}}) {
-          ASSERT_EQ(FindUnit(Text, Limit, Case.Stop, Case.OtherStop),
-                    ReferenceFind(Text, Limit, Case.Stop, Case.OtherStop))
+          const UINTN Want = ReferenceFind(Text, Limit, Case.Stop, Case.OtherStop);
+          ASSERT_EQ(FindUnit(Text, Limit, Case.Stop, Case.OtherStop), Want)
               << "start " << Start << " stop at " << StopAt << " limit " << Limit;
+          // The copy takes the same units, and writes nothing at or past
+          // the limit.
+          CHAR16 Copy[240];
+          for (CHAR16 &Unit : Copy) Unit = 0xAAAA;
+          const UINTN Room = Limit < 200 ? Limit : 200;
+          ASSERT_EQ(CopyUntilUnit(Copy, Text, Room, Case.Stop, Case.OtherStop),
+                    ReferenceFind(Text, Room, Case.Stop, Case.OtherStop))
+              << "start " << Start << " stop at " << StopAt << " limit " << Room;
+          const UINTN Copied = ReferenceFind(Text, Room, Case.Stop, Case.OtherStop);
+          for (UINTN Index = 0; Index < Copied; Index++) ASSERT_EQ(Copy[Index], Text[Index]);
+          for (UINTN Index = Room; Index < 240; Index++) ASSERT_EQ(Copy[Index], 0xAAAA) << "written past the limit";
         }
       }
     }
@@ -53,7 +64,8 @@ TEST(UnitScanTest, AgreesWithUnitByUnitScan) {
 }
 
 // The last unit of a readable page, then a page that faults when touched:
-// the scan stops at the terminator or the limit without reading past it.
+// the scan and the copy stop at the terminator or the limit without reading
+// past it.
 TEST(UnitScanTest, NeverReadsThePageAfterTheText) {
   const UINTN Page = static_cast<UINTN>(sysconf(_SC_PAGESIZE));
   void *Mapping = mmap(nullptr, 2 * Page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -65,8 +77,11 @@ TEST(UnitScanTest, NeverReadsThePageAfterTheText) {
     for (UINTN Index = 0; Index < Length; Index++) Text[Index] = u'x';
     Text[Length] = 0;
     EXPECT_EQ(FindUnit(Text, ~UINTN{0}, u'%', u'\n'), Length);
+    CHAR16 Copy[160];
+    EXPECT_EQ(CopyUntilUnit(Copy, Text, 160, u'%', u'\n'), Length);
     Text[Length] = u'y';
     EXPECT_EQ(FindUnit(Text, Length + 1, u'%', u'\n'), Length + 1);
+    EXPECT_EQ(CopyUntilUnit(Copy, Text, Length + 1, u'%', u'\n'), Length + 1);
   }
   munmap(Mapping, 2 * Page);
 }
