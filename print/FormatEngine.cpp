@@ -197,11 +197,12 @@ constexpr DIRECTIVE_ROW DirectiveTable[] = {
     {u'E', LastingAttribute, &FORMAT_STATE::AttrError},
     {u'B', LastingAttribute, &FORMAT_STATE::AttrBlue},
     {u'V', LastingAttribute, &FORMAT_STATE::AttrGreen},
+    // Last: any other letter.
+    {0, UnknownLetter, nullptr},
 };
 
-constexpr DIRECTIVE_ROW UnknownRow = {0, UnknownLetter, nullptr};
-
 constexpr UINTN DirectiveRows = sizeof(DirectiveTable) / sizeof(DirectiveTable[0]);
+constexpr UINT8 UnknownLetterRow = DirectiveRows - 1;
 constexpr UINTN IndexedLetters = 128;  // every letter of the table is below
 static_assert(DirectiveRows < 0xFF);
 
@@ -214,9 +215,9 @@ struct DIRECTIVE_INDEX {
 constexpr DIRECTIVE_INDEX IndexDirectiveTable() {
   DIRECTIVE_INDEX Index = {};
   for (UINT8 &Row : Index.Row) {
-    Row = DirectiveRows;
+    Row = UnknownLetterRow;
   }
-  for (UINTN Row = 0; Row < DirectiveRows; Row++) {
+  for (UINTN Row = 0; Row < UnknownLetterRow; Row++) {
     Index.Row[DirectiveTable[Row].Letter] = static_cast<UINT8>(Row);
   }
   return Index;
@@ -225,10 +226,7 @@ constexpr DIRECTIVE_INDEX IndexDirectiveTable() {
 constexpr DIRECTIVE_INDEX DirectiveIndex = IndexDirectiveTable();
 
 const DIRECTIVE_ROW &FindDirective(CHAR16 Letter) {
-  if (Letter >= IndexedLetters || DirectiveIndex.Row[Letter] == DirectiveRows) {
-    return UnknownRow;
-  }
-  return DirectiveTable[DirectiveIndex.Row[Letter]];
+  return DirectiveTable[Letter < IndexedLetters ? DirectiveIndex.Row[Letter] : UnknownLetterRow];
 }
 
 bool IsDigit(CHAR16 Character) { return Character >= u'0' && Character <= u'9'; }
