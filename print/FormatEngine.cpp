@@ -361,15 +361,11 @@ struct ITEM_FIELD {
   UINTN Length;  // of the text
 };
 
-ITEM_FIELD LayOutField(FORMAT_ITEM *Item, UINTN Length) {
-  if (Item->Precision == PrecisionNotGiven) {
-    Item->Precision = Length;
-  }
-  if (Item->Width < Length) {
-    Item->Width = Length;
-  }
-  UINTN SpaceFill = Item->Precision > Item->Width ? Item->Precision - Item->Width : 0;
-  ITEM_FIELD Field = {0, Item->Width - Length, 0, Length};
+ITEM_FIELD LayOutField(const FORMAT_ITEM *Item, UINTN Length) {
+  UINTN Precision = Item->Precision == PrecisionNotGiven ? Length : Item->Precision;
+  UINTN Width = Item->Width < Length ? Length : Item->Width;
+  UINTN SpaceFill = Precision > Width ? Precision - Width : 0;
+  ITEM_FIELD Field = {0, Width - Length, 0, Length};
   if (Item->RightAlign) {
     Field.LeadingSpaces = SpaceFill;
   } else {

@@ -11,6 +11,8 @@ typedef char UNIT_BLOCK_BYTES __attribute__((vector_size(16)));
 constexpr UINTN UnitBlockBytes = sizeof(UNIT_BLOCK);
 constexpr UINTN UnitBlockUnits = UnitBlockBytes / sizeof(CHAR16);
 
+bool IsStopUnit(CHAR16 Unit, CHAR16 Stop, CHAR16 OtherStop) { return Unit == 0 || Unit == Stop || Unit == OtherStop; }
+
 UNIT_BLOCK EveryUnitOfBlock(CHAR16 Unit) { return UNIT_BLOCK{Unit, Unit, Unit, Unit, Unit, Unit, Unit, Unit}; }
 
 // Each unit of a block that is a terminator or one of the stops, as all ones.
@@ -75,7 +77,7 @@ __attribute__((no_sanitize("address"))) UINTN FindUnit(const CHAR16 *Text, UINTN
   if (Limit == 0 || Address % sizeof(CHAR16) != 0) {
     // Units off a unit boundary cannot be read in aligned blocks.
     UINTN Index = 0;
-    while (Index < Limit && Text[Index] != 0 && Text[Index] != Stop && Text[Index] != OtherStop) {
+    while (Index < Limit && !IsStopUnit(Text[Index], Stop, OtherStop)) {
       Index++;
     }
     return Index;
@@ -138,11 +140,11 @@ __attribute__((no_sanitize("address"))) UINTN CopyUntilUnit(CHAR16 *To, const CH
       Copied += UnitBlockUnits;
       continue;
     }
-    CHAR16 Unit = From[Copied];
-    if (Unit == 0 || Unit == Stop || Unit == OtherStop) {
+    if (IsStopUnit(From[Copied], Stop, OtherStop)) {
       return Copied;
     }
-    To[Copied++] = Unit;
+    To[Copied] = From[Copied];
+    Copied++;
   }
   return Limit;
 }
