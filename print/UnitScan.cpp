@@ -30,9 +30,7 @@ UINTN StopBitsOfBlock(UNIT_BLOCK Units, UNIT_BLOCK Stops, UNIT_BLOCK OtherStops)
   return BitsOfBlock(StopsInBlock(Units, Stops, OtherStops));
 }
 
-// Long item texts go four blocks a step, with one test for the four; the
-// step starts on a boundary of four blocks, which never straddles a page
-// either.
+// Long item texts go four blocks a step, with one test for the four.
 constexpr UINTN BlocksPerGroup = 4;
 constexpr UINTN GroupBytes = BlocksPerGroup * UnitBlockBytes;
 constexpr UINTN GroupUnits = BlocksPerGroup * UnitBlockUnits;
@@ -64,87 +62,93 @@ bool BlockReadStaysInPage(const CHAR16 *Text) {
   return reinterpret_cast<UINTN>(Text) % SmallestPageBytes <= SmallestPageBytes - UnitBlockBytes;
 }
 
+UNIT_BLOCK LoadBlock(const CHAR16 *From) { return *reinterpret_cast<const UNALIGNED_UNIT_BLOCK *>(From); }
+
+bool GroupReadStaysInPage(const CHAR16 *Text) {
+  return reinterpret_cast<UINTN>(Text) % SmallestPageBytes <= SmallestPageBytes - GroupBytes;
+}
+
+// The scan stores what it passes only when it has somewhere to store it.
+VOID StoreBlock(CHAR16 *To, UINTN Index, UNIT_BLOCK Units) {
+  if (To != nullptr) {
+    *reinterpret_cast<UNALIGNED_UNIT_BLOCK *>(To + Index) = Units;
+  }
+}
+
+VOID StoreUnit(CHAR16 *To, UINTN Index, CHAR16 Unit) {
+  if (To != nullptr) {
+    To[Index] = Unit;
+  }
+}
+
+// The index of the first stop in the block at Index, given the block's
+// stop bits (not zero).
+UINTN FirstStop(UINTN Index, UINTN Bits) { return Index + static_cast<UINTN>(__builtin_ctzll(Bits)) / sizeof(CHAR16); }
+
 }  // namespace
 
-// The scan reads whole aligned 16-byte blocks, the first from before Text
-// and the last past the unit it stops at. An aligned block never straddles a
-// page, and every block read holds a unit of the text up to that stop, so no
-// read touches a page the text does not; it is how a C library's own strlen
-// reads. AddressSanitizer would still report the bytes outside the text, so
+// A block is read where the text goes on, when that read stays in its
+// page, and the blocks after it are aligned: an aligned block never
+// straddles a page. Where every stop is a control character, as for item
+// texts, the aligned blocks go four at a time while the four stay in their
+// page: one signed comparison a block tells that all their units lie above
+// the largest stop (units from 0x8000 up fail it too), and a group that
+// fails goes again a block at a time. Each block is stored whole, the units
+// past a stop with it. What is left before Limit, a text off a unit
+// boundary, and the units before a page's end where no block can be read,
+// go one unit at a time.
+//
+// Every block read holds a unit of the text up to the stop, so no read
+// touches a page the text does not; it is how a C library's own strlen
+// reads. AddressSanitizer would still report the bytes past the text, so
 // this function, which reads the blocks itself, goes unchecked.
-__attribute__((no_sanitize("address"))) UINTN FindUnit(const CHAR16 *Text, UINTN Limit, CHAR16 Stop, CHAR16 OtherStop) {
-  UINTN Address = reinterpret_cast<UINTN>(Text);
-  if (Limit == 0 || Address % sizeof(CHAR16) != 0) {
-    // Units off a unit boundary cannot be read in aligned blocks.
-    UINTN Index = 0;
-    while (Index < Limit && !IsStopUnit(Text[Index], Stop, OtherStop)) {
-      Index++;
-    }
-    return Index;
-  }
-  UINTN Before = Address % UnitBlockBytes;  // bytes of the first block in front of Text
-  const UNIT_BLOCK *Block = reinterpret_cast<const UNIT_BLOCK *>(Address - Before);
+__attribute__((no_sanitize("address"))) UINTN ScanUnits(CHAR16 *To, const CHAR16 *From, UINTN Limit, CHAR16 Stop,
+                                                        CHAR16 OtherStop) {
   UNIT_BLOCK Stops = EveryUnitOfBlock(Stop);
   UNIT_BLOCK OtherStops = EveryUnitOfBlock(OtherStop);
   CHAR16 LargestStop = Stop > OtherStop ? Stop : OtherStop;
   bool ControlStops = LargestStop < u' ';
   SIGNED_UNIT_BLOCK Largest = reinterpret_cast<SIGNED_UNIT_BLOCK>(EveryUnitOfBlock(LargestStop));
-  UINTN Bits = StopBitsOfBlock(*Block, Stops, OtherStops) >> Before;
-  UINTN First = 0;                                          // the unit of Text that bit 0 stands for
-  UINTN Covered = UnitBlockUnits - Before / sizeof(CHAR16);  // units of Text up to the block's end
-  while (Bits == 0 && Covered < Limit) {
-    Block++;
-    if (ControlStops && reinterpret_cast<UINTN>(Block) % GroupBytes == 0) {
-      // Where every stop is a control character, as for item texts, a group
-      // of ordinary text is passed on one comparison a block: all its units
-      // lie above the largest stop. The comparison is signed, so units from
-      // 0x8000 up fail it too. A group that fails is read a block at a time.
-      while (Covered < Limit && AllUnitsAbove(Block[0], Block[1], Block[2], Block[3], Largest)) {
-        Block += BlocksPerGroup;
-        Covered += GroupUnits;
+  UINTN Index = 0;
+  while (Index < Limit) {
+    const CHAR16 *At = From + Index;
+    UINTN Address = reinterpret_cast<UINTN>(At);
+    if (Address % sizeof(CHAR16) != 0 || Limit - Index < UnitBlockUnits || !BlockReadStaysInPage(At)) {
+      if (IsStopUnit(*At, Stop, OtherStop)) {
+        return Index;
       }
-      if (Covered >= Limit) {
-        return Limit;
-      }
-    }
-    Bits = StopBitsOfBlock(*Block, Stops, OtherStops);
-    First = Covered;
-    Covered += UnitBlockUnits;
-  }
-  if (Bits == 0) {
-    return Limit;
-  }
-  UINTN Index = First + static_cast<UINTN>(__builtin_ctzll(Bits)) / sizeof(CHAR16);
-  return Index < Limit ? Index : Limit;
-}
-
-// Eight units a step: a block is read wherever it starts, as long as it
-// stays in the page where it starts, and stored whole, the units past a stop
-// with it. A block that would run into the next page, and the last units
-// before Limit, go one at a time. The reads past the stop stay in a page the
-// text touches; AddressSanitizer would still report them, so this function
-// goes unchecked too. Only these two read past a text's end.
-__attribute__((no_sanitize("address"))) UINTN CopyUntilUnit(CHAR16 *To, const CHAR16 *From, UINTN Limit, CHAR16 Stop,
-                                                            CHAR16 OtherStop) {
-  UNIT_BLOCK Stops = EveryUnitOfBlock(Stop);
-  UNIT_BLOCK OtherStops = EveryUnitOfBlock(OtherStop);
-  UINTN Copied = 0;
-  while (Copied < Limit) {
-    if (Limit - Copied >= UnitBlockUnits && BlockReadStaysInPage(From + Copied)) {
-      UNIT_BLOCK Units = *reinterpret_cast<const UNALIGNED_UNIT_BLOCK *>(From + Copied);
-      *reinterpret_cast<UNALIGNED_UNIT_BLOCK *>(To + Copied) = Units;
-      UINTN Bits = StopBitsOfBlock(Units, Stops, OtherStops);
-      if (Bits != 0) {
-        return Copied + static_cast<UINTN>(__builtin_ctzll(Bits)) / sizeof(CHAR16);
-      }
-      Copied += UnitBlockUnits;
+      StoreUnit(To, Index, *At);
+      Index++;
       continue;
     }
-    if (IsStopUnit(From[Copied], Stop, OtherStop)) {
-      return Copied;
+    UNIT_BLOCK Units = LoadBlock(At);
+    StoreBlock(To, Index, Units);
+    UINTN Bits = StopBitsOfBlock(Units, Stops, OtherStops);
+    if (Bits != 0) {
+      return FirstStop(Index, Bits);
     }
-    To[Copied] = From[Copied];
-    Copied++;
+    Index += (UnitBlockBytes - Address % UnitBlockBytes) / sizeof(CHAR16);
+    while (ControlStops && Limit - Index >= GroupUnits && GroupReadStaysInPage(From + Index)) {
+      const UNIT_BLOCK *Group = reinterpret_cast<const UNIT_BLOCK *>(From + Index);
+      UNIT_BLOCK First = Group[0], Second = Group[1], Third = Group[2], Fourth = Group[3];
+      StoreBlock(To, Index, First);
+      StoreBlock(To, Index + UnitBlockUnits, Second);
+      StoreBlock(To, Index + 2 * UnitBlockUnits, Third);
+      StoreBlock(To, Index + 3 * UnitBlockUnits, Fourth);
+      if (!AllUnitsAbove(First, Second, Third, Fourth, Largest)) {
+        break;
+      }
+      Index += GroupUnits;
+    }
+    while (Limit - Index >= UnitBlockUnits) {
+      Units = *reinterpret_cast<const UNIT_BLOCK *>(From + Index);
+      StoreBlock(To, Index, Units);
+      Bits = StopBitsOfBlock(Units, Stops, OtherStops);
+      if (Bits != 0) {
+        return FirstStop(Index, Bits);
+      }
+      Index += UnitBlockUnits;
+    }
   }
   return Limit;
 }

@@ -1,12 +1,14 @@
 // The block scanner and the block copy against a unit-by-unit scan: every
 // start within a group of four blocks, stops before the text that must not
 // count, stops within and after the first groups, limits short of, at and
-// past the stop and ending inside a group; and a text that ends at a page
-// whose successor cannot be read. Half the texts hold units from 0x8000 up.
+// past the stop and ending inside a group; a text that ends at a page whose
+// successor cannot be read, and one that starts in a page's last units and
+// runs into the next. Half the texts hold units from 0x8000 up.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <string>
 #include <vector>
 
 #include "print/UnitScan.h"
@@ -82,6 +84,30 @@ TEST(UnitScanTest, NeverReadsThePageAfterTheText) {
     Text[Length] = u'y';
     EXPECT_EQ(FindUnit(Text, Length + 1, u'%', u'\n'), Length + 1);
     EXPECT_EQ(CopyUntilUnit(Copy, Text, Length + 1, u'%', u'\n'), Length + 1);
+  }
+  munmap(Mapping, 2 * Page);
+}
+
+// A text that starts in the last units of a page, where no block can be
+// read where it starts, and runs on into the next page: the scan and the
+// copy go unit by unit to the page's end and on in blocks and groups after
+// it, and still find the stop that the unit-by-unit scan finds.
+TEST(UnitScanTest, TextThatRunsIntoTheNextPage) {
+  const UINTN Page = static_cast<UINTN>(sysconf(_SC_PAGESIZE));
+  void *Mapping = mmap(nullptr, 2 * Page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(Mapping, MAP_FAILED);
+  CHAR16 *SecondPage = reinterpret_cast<CHAR16 *>(static_cast<UINT8 *>(Mapping) + Page);
+  for (UINTN Before = 1; Before < 20; Before++) {
+    for (UINTN Length : {UINTN{3}, UINTN{30}, UINTN{150}}) {
+      CHAR16 *Text = SecondPage - Before;
+      for (UINTN Index = 0; Index < Length; Index++) Text[Index] = static_cast<CHAR16>(u'a' + Index % 26);
+      Text[Length] = 0;
+      EXPECT_EQ(FindUnit(Text, ~UINTN{0}, u'\n', u'\n'), Length) << "before " << Before << " length " << Length;
+      CHAR16 Copy[200];
+      ASSERT_EQ(CopyUntilUnit(Copy, Text, 200, u'\n', u'\n'), Length) << "before " << Before << " length " << Length;
+      EXPECT_EQ(std::u16string(Copy, Length), std::u16string(Text, Length));
+      EXPECT_EQ(CopyUntilUnit(Copy, Text, 200, u'%', u'\n'), Length);
+    }
   }
   munmap(Mapping, 2 * Page);
 }
