@@ -6,6 +6,7 @@
 #include "print/NumberText.h"
 #include "print/TextLoss.h"
 #include "print/UnitScan.h"
+#include "runtime/Memory.h"
 #include "runtime/Pool.h"
 
 namespace {
@@ -289,64 +290,53 @@ bool RunDirective(FORMAT_STATE *State, TEXT_READER *Format) {
 }
 
 // Length characters of a CHAR16 text, none of them a terminator: the runs
-// between its line feeds in one copy each, each line feed through EmitChar.
-VOID EmitText(FORMAT_STATE *State, const CHAR16 *Text, UINTN Length, bool HasLineFeed) {
-  while (Length > 0) {
-    UINTN Run = HasLineFeed ? FindUnit(Text, Length, u'\n', u'\n') : Length;
+// between its line feeds copied up to the buffer's end, each line feed
+// through EmitChar. Quit console output drops them all.
+VOID EmitText(FORMAT_STATE *State, const CHAR16 *Text, UINTN Length) {
+  while (Length > 0 && !OutputQuit(State)) {
+    UINTN Room = BufferRoom(State);
+    UINTN Run = CopyUntilUnit(State->Cursor, Text, Length < Room ? Length : Room, u'\n', u'\n');
     if (Run == 0) {
       EmitChar(State, *Text);
       Run = 1;
     } else {
-      Run = EmitRun(State, Text, Run);
+      Advance(State, Run);
     }
     Text += Run;
     Length -= Run;
   }
 }
 
-// An item text measured once: its length up to its terminator, at most
-// Precision, and whether a line feed lies within that length.
-struct ITEM_EXTENT {
-  UINTN Length;
-  bool HasLineFeed;
-};
+// A number's text, as its conversion measured it, cut to the precision.
+UINTN NumberTextLength(const FORMAT_ITEM *Item) {
+  return Item->NumberLength < Item->Precision ? Item->NumberLength : Item->Precision;
+}
 
-ITEM_EXTENT MeasureItem(FORMAT_ITEM *Item) {
-  ITEM_EXTENT Extent = {0, false};
-  // A number holds no line feed. Its digits were just stored one by one, and
-  // reading them back a block at a time would wait for those stores.
+// An item text's length up to its terminator, at most Precision.
+UINTN MeasureItem(FORMAT_ITEM *Item) {
   if (Item->NumberLength != LengthNotKnown) {
-    Extent.Length = Item->NumberLength < Item->Precision ? Item->NumberLength : Item->Precision;
-    return Extent;
+    return NumberTextLength(Item);
   }
   if (Item->Reader.Is8Bit) {
+    UINTN Length = 0;
     Item->Reader.Position = 0;
-    while (Extent.Length < Item->Precision && ReadNextChar(&Item->Reader) != 0) {
-      Extent.Length++;
+    while (Length < Item->Precision && ReadNextChar(&Item->Reader) != 0) {
+      Length++;
     }
-    return Extent;
+    return Length;
   }
-  // Up to the first line feed, then on to the terminator.
-  const CHAR16 *Text = static_cast<const CHAR16 *>(Item->Reader.Text);
-  UINTN Limit = Item->Precision;
-  Extent.Length = FindUnit(Text, Limit, u'\n', u'\n');
-  if (Extent.Length < Limit && Text[Extent.Length] == u'\n') {
-    Extent.HasLineFeed = true;
-    Extent.Length++;
-    Extent.Length += FindUnit(Text + Extent.Length, Limit - Extent.Length, 0, 0);
-  }
-  return Extent;
+  return FindUnit(static_cast<const CHAR16 *>(Item->Reader.Text), Item->Precision, 0, 0);
 }
 
 // 8-bit text is widened one character at a time.
-VOID EmitItemText(FORMAT_STATE *State, ITEM_EXTENT Extent) {
+VOID EmitItemText(FORMAT_STATE *State, UINTN Length) {
   FORMAT_ITEM *Item = State->Item;
   if (!Item->Reader.Is8Bit) {
-    EmitText(State, static_cast<const CHAR16 *>(Item->Reader.Text), Extent.Length, Extent.HasLineFeed);
+    EmitText(State, static_cast<const CHAR16 *>(Item->Reader.Text), Length);
     return;
   }
   Item->Reader.Position = 0;
-  for (UINTN Index = 0; Index < Extent.Length; Index++) {
+  for (UINTN Index = 0; Index < Length; Index++) {
     EmitChar(State, ReadNextChar(&Item->Reader));
   }
 }
@@ -377,30 +367,67 @@ ITEM_FIELD LayOutField(const FORMAT_ITEM *Item, UINTN Length) {
 // A field of CHAR16 text without a line feed that fits before the buffer's
 // end goes in with one pass of stores: no flush falls inside it, so nothing
 // that decides what is stored (a quit, a destination that takes no more)
-// can change between its parts. False, with nothing written, for any other.
-bool WriteFieldInPlace(FORMAT_STATE *State, const ITEM_FIELD &Field) {
+// can change between its parts. A text whose length is not known yet is
+// copied into place as it is measured, and moves up when fill goes in front
+// of it. False, with nothing taken, for any other field; what was copied
+// lies past the cursor, where it counts for nothing.
+bool WriteFieldInPlace(FORMAT_STATE *State) {
   FORMAT_ITEM *Item = State->Item;
+  if (Item->Reader.Is8Bit || OutputQuit(State)) {
+    return false;
+  }
+  const CHAR16 *Text = static_cast<const CHAR16 *>(Item->Reader.Text);
+  CHAR16 *Out = State->Cursor;
   UINTN Room = BufferRoom(State);
+  bool LengthKnown = Item->NumberLength != LengthNotKnown;
+  UINTN Length;
+  if (LengthKnown) {
+    Length = NumberTextLength(Item);
+  } else {
+    UINTN Limit = Item->Precision < Room ? Item->Precision : Room;
+    Length = CopyUntilUnit(Out, Text, Limit, u'\n', u'\n');
+    // Short of both the terminator and the precision: a line feed, or the
+    // buffer's end.
+    if (Length != Item->Precision && Text[Length] != 0) {
+      return false;
+    }
+  }
+  ITEM_FIELD Field = LayOutField(Item, Length);
   UINTN Spaces = Field.LeadingSpaces + Field.TrailingSpaces;  // one of them is 0
   // Widths come from data and may be near 2^64: each part is held against
   // the room before their sum is.
-  if (Item->Reader.Is8Bit || Spaces > Room || Field.Fill > Room || Spaces + Field.Fill + Field.Length > Room ||
-      OutputQuit(State)) {
+  if (Spaces > Room || Field.Fill > Room || Spaces + Field.Fill + Length > Room) {
     return false;
   }
   UINTN Fills = Spaces + Field.Fill;
   if (Fills > 1 && DestinationTakesNoMore(State)) {
     return false;
   }
-  CHAR16 *Out = State->Cursor;
-  if (Fills != 0) {
+  if (Field.LeadingSpaces + Field.Fill != 0) {
+    if (!LengthKnown) {
+      MemCopy(Out + Field.LeadingSpaces + Field.Fill, Out, Length * sizeof(CHAR16));
+    }
     Out = FillUnits(Out, u' ', Field.LeadingSpaces);
     Out = FillUnits(Out, Item->Pad, Field.Fill);
   }
-  Out = CopyUnits(Out, static_cast<const CHAR16 *>(Item->Reader.Text), Field.Length);
-  Out = FillUnits(Out, u' ', Field.TrailingSpaces);
-  Advance(State, static_cast<UINTN>(Out - State->Cursor));
+  if (LengthKnown) {
+    CopyUnits(Out, Text, Length);
+  }
+  FillUnits(Out + Length, u' ', Field.TrailingSpaces);
+  Advance(State, Fills + Length);
   return true;
+}
+
+// The field part by part, each through the steps that watch the buffer's
+// end, the destination and a quit.
+VOID EmitFieldInParts(FORMAT_STATE *State) {
+  FORMAT_ITEM *Item = State->Item;
+  UINTN Length = MeasureItem(Item);
+  ITEM_FIELD Field = LayOutField(Item, Length);
+  EmitCopies(State, u' ', Field.LeadingSpaces);
+  EmitCopies(State, Item->Pad, Field.Fill);
+  EmitItemText(State, Length);
+  EmitCopies(State, u' ', Field.TrailingSpaces);
 }
 
 bool IsPlainUnit(CHAR16 Unit) { return Unit != 0 && Unit != u'%' && Unit != u'\n'; }
@@ -438,16 +465,9 @@ CHAR16 ReadNextChar(TEXT_READER *Reader) {
 }
 
 VOID EmitItem(FORMAT_STATE *State) {
-  FORMAT_ITEM *Item = State->Item;
-  ITEM_EXTENT Extent = MeasureItem(Item);
-  ITEM_FIELD Field = LayOutField(Item, Extent.Length);
-  if (!Extent.HasLineFeed && WriteFieldInPlace(State, Field)) {
-    return;
+  if (!WriteFieldInPlace(State)) {
+    EmitFieldInParts(State);
   }
-  EmitCopies(State, u' ', Field.LeadingSpaces);
-  EmitCopies(State, Item->Pad, Field.Fill);
-  EmitItemText(State, Extent);
-  EmitCopies(State, u' ', Field.TrailingSpaces);
 }
 
 UINTN RunFormat(FORMAT_STATE *State) {

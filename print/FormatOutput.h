@@ -66,19 +66,6 @@ inline CHAR16 *FillUnits(CHAR16 *To, CHAR16 Character, UINTN Units) {
 
 VOID EmitChar(FORMAT_STATE *State, CHAR16 Character);
 
-// Text that holds no line feed goes into the buffer as EmitChar would put
-// it there, as much as fits before the buffer's end in one copy. Returns how
-// many characters were taken (also when quit console output drops them).
-inline UINTN EmitRun(FORMAT_STATE *State, const CHAR16 *Text, UINTN Length) {
-  UINTN Room = BufferRoom(State);
-  UINTN Run = Length < Room ? Length : Room;
-  if (!OutputQuit(State)) {
-    CopyUnits(State->Cursor, Text, Run);
-    Advance(State, Run);
-  }
-  return Run;
-}
-
 // Copies of a fill character, which is never a line feed, in runs up to the
 // buffer's end.
 VOID EmitCopies(FORMAT_STATE *State, CHAR16 Character, UINTN Copies);
