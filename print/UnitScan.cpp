@@ -37,21 +37,23 @@ constexpr UINTN GroupUnits = BlocksPerGroup * UnitBlockUnits;
 
 typedef INT16 SIGNED_UNIT_BLOCK __attribute__((vector_size(16)));
 
-// Each unit of a block above Largest as all ones, compared as signed
-// numbers: units from 0x8000 up count as below every stop.
-UNIT_BLOCK AboveInBlock(UNIT_BLOCK Units, SIGNED_UNIT_BLOCK Largest) {
-  return reinterpret_cast<UNIT_BLOCK>(reinterpret_cast<SIGNED_UNIT_BLOCK>(Units) > Largest);
+// Unit by unit the smaller of two blocks, compared as signed numbers.
+SIGNED_UNIT_BLOCK Least(UNIT_BLOCK One, UNIT_BLOCK Other) {
+  SIGNED_UNIT_BLOCK A = reinterpret_cast<SIGNED_UNIT_BLOCK>(One);
+  SIGNED_UNIT_BLOCK B = reinterpret_cast<SIGNED_UNIT_BLOCK>(Other);
+  return A < B ? A : B;
 }
+
+SIGNED_UNIT_BLOCK Least(SIGNED_UNIT_BLOCK A, SIGNED_UNIT_BLOCK B) { return A < B ? A : B; }
 
 constexpr UINTN AllUnitsOfBlock = 0xFFFF;
 
 // Whether every unit of a group, given as its four blocks, lies above
-// Largest.
+// Largest: the smallest unit of the four does.
 bool AllUnitsAbove(UNIT_BLOCK First, UNIT_BLOCK Second, UNIT_BLOCK Third, UNIT_BLOCK Fourth,
                    SIGNED_UNIT_BLOCK Largest) {
-  UNIT_BLOCK Above = AboveInBlock(First, Largest) & AboveInBlock(Second, Largest) & AboveInBlock(Third, Largest) &
-                     AboveInBlock(Fourth, Largest);
-  return BitsOfBlock(Above) == AllUnitsOfBlock;
+  SIGNED_UNIT_BLOCK Smallest = Least(Least(First, Second), Least(Third, Fourth));
+  return BitsOfBlock(reinterpret_cast<UNIT_BLOCK>(Smallest > Largest)) == AllUnitsOfBlock;
 }
 
 // The smallest page there is: a read that stays within one aligned range of
@@ -64,8 +66,12 @@ bool BlockReadStaysInPage(const CHAR16 *Text) {
 
 UNIT_BLOCK LoadBlock(const CHAR16 *From) { return *reinterpret_cast<const UNALIGNED_UNIT_BLOCK *>(From); }
 
-bool GroupReadStaysInPage(const CHAR16 *Text) {
-  return reinterpret_cast<UINTN>(Text) % SmallestPageBytes <= SmallestPageBytes - GroupBytes;
+// Groups from an aligned Text on that lie before Limit units and in
+// Text's page.
+UINTN WholeGroups(const CHAR16 *Text, UINTN Limit) {
+  UINTN InPage = (SmallestPageBytes - reinterpret_cast<UINTN>(Text) % SmallestPageBytes) / GroupBytes;
+  UINTN BeforeLimit = Limit / GroupUnits;
+  return InPage < BeforeLimit ? InPage : BeforeLimit;
 }
 
 // The scan stores what it passes only when it has somewhere to store it.
@@ -128,7 +134,7 @@ __attribute__((no_sanitize("address"))) UINTN ScanUnits(CHAR16 *To, const CHAR16
       return FirstStop(Index, Bits);
     }
     Index += (UnitBlockBytes - Address % UnitBlockBytes) / sizeof(CHAR16);
-    while (ControlStops && Limit - Index >= GroupUnits && GroupReadStaysInPage(From + Index)) {
+    for (UINTN Groups = ControlStops ? WholeGroups(From + Index, Limit - Index) : 0; Groups > 0; Groups--) {
       const UNIT_BLOCK *Group = reinterpret_cast<const UNIT_BLOCK *>(From + Index);
       UNIT_BLOCK First = Group[0], Second = Group[1], Third = Group[2], Fourth = Group[3];
       StoreBlock(To, Index, First);
