@@ -1,8 +1,9 @@
 // The format engine beside glibc's swprintf on the same values, with boot
 // services that are plain malloc and free, and the floor every run of the
 // engine pays: its two pool blocks (200 and 2048 bytes), zero-filled and
-// freed. At the end it prints, per format, (engine - floor) / swprintf from
-// the medians of the repetitions.
+// freed, through the same pool calls and boot services the engine uses. At
+// the end it prints, per format, (engine - floor) / swprintf from the
+// medians of the repetitions.
 //
 //   cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
 //         -DKELMTRAX_BUILD_EFI=OFF
@@ -18,7 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "print/FormatState.h"
 #include "print/Print.h"
+#include "runtime/Pool.h"
 #include "runtime/RuntimeContext.h"
 
 namespace {
@@ -115,19 +118,24 @@ void Swprintf(benchmark::State &State, const FORMAT_CASE *Case) {
   }
 }
 
-// What the engine's run costs before it formats anything.
+// What the engine's run costs before it formats anything: the same pool
+// calls, the same fills. (A fill written out here with a constant size
+// would be a different fill: GCC stores it with a string instruction that
+// costs more than the library fill the pool calls, and clang may fold the
+// allocation and the fill into calloc.)
 void Floor(benchmark::State &State) {
+  RUNTIME_CONTEXT Saved = RuntimeContext;
+  AttachMallocPool();
   for (auto _ : State) {
-    void *Scratch = std::malloc(200);
+    void *Scratch = PoolAllocateZero(FormatScratchUnits * sizeof(CHAR16));
+    void *Block = PoolAllocateZero(FormatBufferUnits * sizeof(CHAR16));
     benchmark::DoNotOptimize(Scratch);
-    std::memset(Scratch, 0, 200);
-    void *Block = std::malloc(2048);
     benchmark::DoNotOptimize(Block);
-    std::memset(Block, 0, 2048);
     benchmark::ClobberMemory();
-    std::free(Scratch);
-    std::free(Block);
+    PoolFree(Scratch);
+    PoolFree(Block);
   }
+  RuntimeContext = Saved;
 }
 
 // Keeps the median CPU time of every benchmark (of the single run without
