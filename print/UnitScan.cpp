@@ -64,7 +64,11 @@ bool BlockReadStaysInPage(const CHAR16 *Text) {
   return reinterpret_cast<UINTN>(Text) % SmallestPageBytes <= SmallestPageBytes - UnitBlockBytes;
 }
 
-UNIT_BLOCK LoadBlock(const CHAR16 *From) { return *reinterpret_cast<const UNALIGNED_UNIT_BLOCK *>(From); }
+// The scan's one read at any unit, which may run past the text's end as
+// ScanUnits tells; unchecked with it.
+__attribute__((no_sanitize("address"))) UNIT_BLOCK LoadBlock(const CHAR16 *From) {
+  return *reinterpret_cast<const UNALIGNED_UNIT_BLOCK *>(From);
+}
 
 // Groups from an aligned Text on that lie before Limit units and in
 // Text's page.
