@@ -100,13 +100,14 @@ UINTN FirstStop(UINTN Index, UINTN Bits) { return Index + static_cast<UINTN>(__b
 // A block is read where the text goes on, when that read stays in its
 // page, and the blocks after it are aligned: an aligned block never
 // straddles a page. Where every stop is a control character, as for item
-// texts, the aligned blocks go four at a time while the four stay in their
-// page: one signed comparison a block tells that all their units lie above
-// the largest stop (units from 0x8000 up fail it too), and a group that
-// fails goes again a block at a time. Each block is stored whole, the units
-// past a stop with it. What is left before Limit, a text off a unit
-// boundary, and the units before a page's end where no block can be read,
-// go one unit at a time.
+// texts, the aligned blocks first go four at a time, as many groups as lie
+// before Limit and in the page: the least unit of a group, compared as a
+// signed number, tells that all its units lie above the largest stop (units
+// from 0x8000 up count as below it). From the first group that fails, the
+// blocks go one at a time. Each block is stored whole, the units past a stop
+// with it. What is left before Limit, a text off a unit boundary, and the
+// units before a page's end where no block can be read, go one unit at a
+// time.
 //
 // Every block read holds a unit of the text up to the stop, so no read
 // touches a page the text does not; it is how a C library's own strlen
