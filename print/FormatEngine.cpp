@@ -348,14 +348,13 @@ struct ITEM_FIELD {
   UINTN LeadingSpaces;
   UINTN Fill;  // copies of the item's Pad
   UINTN TrailingSpaces;
-  UINTN Length;  // of the text
 };
 
 ITEM_FIELD LayOutField(const FORMAT_ITEM *Item, UINTN Length) {
   UINTN Precision = Item->Precision == PrecisionNotGiven ? Length : Item->Precision;
   UINTN Width = Item->Width < Length ? Length : Item->Width;
   UINTN SpaceFill = Precision > Width ? Precision - Width : 0;
-  ITEM_FIELD Field = {0, Width - Length, 0, Length};
+  ITEM_FIELD Field = {0, Width - Length, 0};
   if (Item->RightAlign) {
     Field.LeadingSpaces = SpaceFill;
   } else {
@@ -493,8 +492,8 @@ UINTN RunFormat(FORMAT_STATE *State) {
   State->Item = &Item;
 
   // The format is read through a reader of the run's own, which nothing
-  // else touches while the run goes on, so that it can stay in registers
-  // across the calls it makes.
+  // else touches, so that it can stay in registers across the calls the run
+  // makes.
   TEXT_READER Format = State->Format;
   Format.Position = 0;
   for (;;) {
@@ -510,7 +509,6 @@ UINTN RunFormat(FORMAT_STATE *State) {
       EmitChar(State, Character);
     }
   }
-  State->Format = Format;
 
   FlushOutput(State);
   State->Item = nullptr;

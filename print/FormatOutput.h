@@ -37,16 +37,16 @@ inline VOID Advance(FORMAT_STATE *State, UINTN Run) {
   }
 }
 
-// Most runs between directives are a few characters, for which the call to
-// a block copy costs more than the copy itself. The text never lies in the
-// run's own output block.
-constexpr UINTN ShortRunUnits = 8;
+// A number's digits: most numbers are a few characters, for which the call
+// to a block copy costs more than the copy itself. The text never lies in
+// the run's own output block.
+constexpr UINTN ShortCopyUnits = 8;
 
 // The last unit of a block copy is stored on its own: a line feed after the
 // text reads it back at once, and a read of a unit that only a wide store
 // wrote waits until that store is done.
 inline CHAR16 *CopyUnits(CHAR16 *To, const CHAR16 *From, UINTN Units) {
-  if (Units > ShortRunUnits) {
+  if (Units > ShortCopyUnits) {
     MemCopy(To, From, (Units - 1) * sizeof(CHAR16));
     To[Units - 1] = From[Units - 1];
     return To + Units;

@@ -37,14 +37,12 @@ constexpr UINTN GroupUnits = BlocksPerGroup * UnitBlockUnits;
 
 typedef INT16 SIGNED_UNIT_BLOCK __attribute__((vector_size(16)));
 
-// Unit by unit the smaller of two blocks, compared as signed numbers.
-SIGNED_UNIT_BLOCK Least(UNIT_BLOCK One, UNIT_BLOCK Other) {
-  SIGNED_UNIT_BLOCK A = reinterpret_cast<SIGNED_UNIT_BLOCK>(One);
-  SIGNED_UNIT_BLOCK B = reinterpret_cast<SIGNED_UNIT_BLOCK>(Other);
-  return A < B ? A : B;
-}
+// Units to be compared as signed numbers: from 0x8000 up they count as
+// below every stop.
+SIGNED_UNIT_BLOCK Signed(UNIT_BLOCK Units) { return reinterpret_cast<SIGNED_UNIT_BLOCK>(Units); }
 
-SIGNED_UNIT_BLOCK Least(SIGNED_UNIT_BLOCK A, SIGNED_UNIT_BLOCK B) { return A < B ? A : B; }
+// Unit by unit the smaller of two blocks.
+SIGNED_UNIT_BLOCK Least(SIGNED_UNIT_BLOCK One, SIGNED_UNIT_BLOCK Other) { return One < Other ? One : Other; }
 
 constexpr UINTN AllUnitsOfBlock = 0xFFFF;
 
@@ -52,7 +50,7 @@ constexpr UINTN AllUnitsOfBlock = 0xFFFF;
 // Largest: the smallest unit of the four does.
 bool AllUnitsAbove(UNIT_BLOCK First, UNIT_BLOCK Second, UNIT_BLOCK Third, UNIT_BLOCK Fourth,
                    SIGNED_UNIT_BLOCK Largest) {
-  SIGNED_UNIT_BLOCK Smallest = Least(Least(First, Second), Least(Third, Fourth));
+  SIGNED_UNIT_BLOCK Smallest = Least(Least(Signed(First), Signed(Second)), Least(Signed(Third), Signed(Fourth)));
   return BitsOfBlock(reinterpret_cast<UNIT_BLOCK>(Smallest > Largest)) == AllUnitsOfBlock;
 }
 
@@ -119,7 +117,7 @@ __attribute__((no_sanitize("address"))) UINTN ScanUnits(CHAR16 *To, const CHAR16
   UNIT_BLOCK OtherStops = EveryUnitOfBlock(OtherStop);
   CHAR16 LargestStop = Stop > OtherStop ? Stop : OtherStop;
   bool ControlStops = LargestStop < u' ';
-  SIGNED_UNIT_BLOCK Largest = reinterpret_cast<SIGNED_UNIT_BLOCK>(EveryUnitOfBlock(LargestStop));
+  SIGNED_UNIT_BLOCK Largest = Signed(EveryUnitOfBlock(LargestStop));
   UINTN Index = 0;
   while (Index < Limit) {
     const CHAR16 *At = From + Index;

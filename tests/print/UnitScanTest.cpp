@@ -53,10 +53,9 @@ TEST(UnitScanTest, ScanAndCopyAgreeWithUnitByUnitScan) {
           CHAR16 Copy[240];
           for (CHAR16 &Unit : Copy) Unit = 0xAAAA;
           const UINTN Room = Limit < 200 ? Limit : 200;
-          ASSERT_EQ(CopyUntilUnit(Copy, Text, Room, Case.Stop, Case.OtherStop),
-                    ReferenceFind(Text, Room, Case.Stop, Case.OtherStop))
-              << "start " << Start << " stop at " << StopAt << " limit " << Room;
           const UINTN Copied = ReferenceFind(Text, Room, Case.Stop, Case.OtherStop);
+          ASSERT_EQ(CopyUntilUnit(Copy, Text, Room, Case.Stop, Case.OtherStop), Copied)
+              << "start " << Start << " stop at " << StopAt << " limit " << Room;
           for (UINTN Index = 0; Index < Copied; Index++) ASSERT_EQ(Copy[Index], Text[Index]);
           for (UINTN Index = Room; Index < 240; Index++) ASSERT_EQ(Copy[Index], 0xAAAA) << "written past the limit";
         }
