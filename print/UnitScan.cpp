@@ -93,6 +93,17 @@ VOID StoreUnit(CHAR16 *To, UINTN Index, CHAR16 Unit) {
 // stop bits (not zero).
 UINTN FirstStop(UINTN Index, UINTN Bits) { return Index + static_cast<UINTN>(__builtin_ctzll(Bits)) / sizeof(CHAR16); }
 
+// A block that holds a stop at End is not stored; the units before the
+// stop go as the block that ends there. That block lies in the text, which
+// holds a block of units or more before a stop found past the first block
+// read, and repeats units already stored. Returns End.
+UINTN StoreBlockBeforeStop(CHAR16 *To, const CHAR16 *From, UINTN End) {
+  if (To != nullptr) {
+    StoreBlock(To, End - UnitBlockUnits, LoadBlock(From + End - UnitBlockUnits));
+  }
+  return End;
+}
+
 }  // namespace
 
 // A block is read where the text goes on, when that read stays in its
@@ -102,10 +113,11 @@ UINTN FirstStop(UINTN Index, UINTN Bits) { return Index + static_cast<UINTN>(__b
 // before Limit and in the page: the least unit of a group, compared as a
 // signed number, tells that all its units lie above the largest stop (units
 // from 0x8000 up count as below it). From the first group that fails, the
-// blocks go one at a time. Each block is stored whole, the units past a stop
-// with it. What is left before Limit, a text off a unit boundary, and the
-// units before a page's end where no block can be read, go one unit at a
-// time.
+// blocks go one at a time. A block (or group) is stored only once it is
+// known to hold no stop; the units before a stop go as the block that ends
+// there, or, when the stop lies in the first block read, one at a time.
+// What is left before Limit, a text off a unit boundary, and the units
+// before a page's end where no block can be read, go one unit at a time.
 //
 // Every block read holds a unit of the text up to the stop, so no read
 // touches a page the text does not; it is how a C library's own strlen
@@ -131,31 +143,33 @@ __attribute__((no_sanitize("address"))) UINTN ScanUnits(CHAR16 *To, const CHAR16
       continue;
     }
     UNIT_BLOCK Units = LoadBlock(At);
-    StoreBlock(To, Index, Units);
     UINTN Bits = StopBitsOfBlock(Units, Stops, OtherStops);
     if (Bits != 0) {
-      return FirstStop(Index, Bits);
+      // The units before a stop in the first block read go one at a time.
+      Limit = FirstStop(Index, Bits);
+      continue;
     }
+    StoreBlock(To, Index, Units);
     Index += (UnitBlockBytes - Address % UnitBlockBytes) / sizeof(CHAR16);
     for (UINTN Groups = ControlStops ? WholeGroups(From + Index, Limit - Index) : 0; Groups > 0; Groups--) {
       const UNIT_BLOCK *Group = reinterpret_cast<const UNIT_BLOCK *>(From + Index);
       UNIT_BLOCK First = Group[0], Second = Group[1], Third = Group[2], Fourth = Group[3];
+      if (!AllUnitsAbove(First, Second, Third, Fourth, Largest)) {
+        break;
+      }
       StoreBlock(To, Index, First);
       StoreBlock(To, Index + UnitBlockUnits, Second);
       StoreBlock(To, Index + 2 * UnitBlockUnits, Third);
       StoreBlock(To, Index + 3 * UnitBlockUnits, Fourth);
-      if (!AllUnitsAbove(First, Second, Third, Fourth, Largest)) {
-        break;
-      }
       Index += GroupUnits;
     }
     while (Limit - Index >= UnitBlockUnits) {
       Units = *reinterpret_cast<const UNIT_BLOCK *>(From + Index);
-      StoreBlock(To, Index, Units);
       Bits = StopBitsOfBlock(Units, Stops, OtherStops);
       if (Bits != 0) {
-        return FirstStop(Index, Bits);
+        return StoreBlockBeforeStop(To, From, FirstStop(Index, Bits));
       }
+      StoreBlock(To, Index, Units);
       Index += UnitBlockUnits;
     }
   }

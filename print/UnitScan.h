@@ -8,8 +8,8 @@
 // The index of the first unit of From below Limit that is a terminator,
 // Stop or OtherStop; Limit when there is none. Pass 0 for a stop not needed.
 // Reads nothing when Limit is 0. Unless To is null, the units before that
-// index are copied to To, which has room for Limit units; those past the
-// copied ones may be overwritten.
+// index are copied to To, and nothing else is written: the copy may go
+// straight into a caller's buffer.
 UINTN ScanUnits(CHAR16 *To, const CHAR16 *From, UINTN Limit, CHAR16 Stop, CHAR16 OtherStop);
 
 inline UINTN FindUnit(const CHAR16 *Text, UINTN Limit, CHAR16 Stop, CHAR16 OtherStop) {

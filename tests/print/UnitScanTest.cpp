@@ -48,8 +48,7 @@ TEST(UnitScanTest, ScanAndCopyAgreeWithUnitByUnitScan) {
           const UINTN Want = ReferenceFind(Text, Limit, Case.Stop, Case.OtherStop);
           ASSERT_EQ(FindUnit(Text, Limit, Case.Stop, Case.OtherStop), Want)
               << "start " << Start << " stop at " << StopAt << " limit " << Limit;
-          // The copy takes the same units, and writes nothing at or past
-          // the limit.
+          // The copy takes the same units and writes nothing else.
           CHAR16 Copy[240];
           for (CHAR16 &Unit : Copy) Unit = 0xAAAA;
           const UINTN Room = Limit < 200 ? Limit : 200;
@@ -57,7 +56,8 @@ TEST(UnitScanTest, ScanAndCopyAgreeWithUnitByUnitScan) {
           ASSERT_EQ(CopyUntilUnit(Copy, Text, Room, Case.Stop, Case.OtherStop), Copied)
               << "start " << Start << " stop at " << StopAt << " limit " << Room;
           for (UINTN Index = 0; Index < Copied; Index++) ASSERT_EQ(Copy[Index], Text[Index]);
-          for (UINTN Index = Room; Index < 240; Index++) ASSERT_EQ(Copy[Index], 0xAAAA) << "written past the limit";
+          for (UINTN Index = Copied; Index < 240; Index++)
+            ASSERT_EQ(Copy[Index], 0xAAAA) << "written past the copy: start " << Start << " stop at " << StopAt;
         }
       }
     }
