@@ -369,7 +369,8 @@ ITEM_FIELD LayOutField(const FORMAT_ITEM *Item, UINTN Length) {
 // can change between its parts. A text whose length is not known yet is
 // copied into place as it is measured, and moves up when fill goes in front
 // of it. False, with nothing taken, for any other field; what was copied
-// lies past the cursor, where it counts for nothing.
+// lies past the cursor, within the room and no longer than the text, so the
+// field written part by part covers it (in a caller's buffer too).
 bool WriteFieldInPlace(FORMAT_STATE *State) {
   FORMAT_ITEM *Item = State->Item;
   if (Item->Reader.Is8Bit || OutputQuit(State)) {
@@ -487,8 +488,12 @@ UINTN RunFormat(FORMAT_STATE *State) {
   FORMAT_ITEM Item = {};
   Item.Scratch = Scratch;
   State->Count = 0;
-  State->BufferStart = State->Cursor = Block + FormatBufferStartUnit;
-  State->BufferEnd = Block + FormatBufferEndUnit;
+  State->Block = Block;
+  if (State->InPlaceStart == nullptr) {
+    State->BufferStart = Block + FormatBufferStartUnit;
+    State->BufferEnd = Block + FormatBufferEndUnit;
+  }
+  State->Cursor = State->BufferStart;
   State->Item = &Item;
 
   // The format is read through a reader of the run's own, which nothing

@@ -8,7 +8,7 @@ VOID EmitChar(FORMAT_STATE *State, CHAR16 Character) {
   }
   // At BufferStart the unit before is the look-behind, the last character
   // flushed, so a CR LF split across two flushes stays one line end.
-  if (Character == u'\n' && State->Cursor[-1] != u'\r') {
+  if (Character == u'\n' && (State->Cursor == State->InPlaceStart || State->Cursor[-1] != u'\r')) {
     *State->Cursor = u'\r';
     Advance(State, 1);
   }
@@ -46,13 +46,24 @@ VOID FlushOutput(FORMAT_STATE *State) {
     // The destination's result is not examined: there is nobody to tell.
     State->Output(State->Context, State->BufferStart);
   }
-  // Keep the last two characters written as the look-behind; with fewer than
-  // two new ones the older look-behind shifts down (the ranges overlap, so
-  // both are read before either is written).
-  CHAR16 Older = State->Cursor[-2];
-  CHAR16 Newer = State->Cursor[-1];
-  State->BufferStart[-2] = Older;
-  State->BufferStart[-1] = Newer;
+  if (State->InPlaceStart == nullptr) {
+    // Keep the last two characters written as the look-behind; with fewer
+    // than two new ones the older look-behind shifts down (the ranges
+    // overlap, so both are read before either is written).
+    CHAR16 Older = State->Cursor[-2];
+    CHAR16 Newer = State->Cursor[-1];
+    State->BufferStart[-2] = Older;
+    State->BufferStart[-1] = Newer;
+  } else if (State->Cursor != State->BufferEnd) {
+    // Written in place, the text before the cursor is the look-behind.
+    State->BufferStart = State->Cursor;
+  } else {
+    // The destination's buffer is full: the rest goes into the run's block,
+    // where the destination takes none of it and nobody reads it.
+    State->InPlaceStart = nullptr;
+    State->BufferStart = State->Block + FormatBufferStartUnit;
+    State->BufferEnd = State->Block + FormatBufferEndUnit;
+  }
   State->Cursor = State->BufferStart;
 }
 

@@ -48,9 +48,17 @@ typedef BOOLEAN (*FORMAT_TAKES_NO_MORE)(VOID *Context);
 struct FORMAT_STATE {
   TEXT_READER Format;
   PRINT_ARGS Args;
+  // The piece being written, up to Cursor, and where it must be flushed: in
+  // the run's own block, or in place in the destination's buffer.
   CHAR16 *BufferStart;
   CHAR16 *BufferEnd;
   CHAR16 *Cursor;
+  // The run's own output block.
+  CHAR16 *Block;
+  // Where a destination that holds its text in a buffer of its own lets the
+  // run write it in place: the buffer's first unit, which has no unit before
+  // it. Null once the run writes into its own block.
+  CHAR16 *InPlaceStart;
   UINTN Count;
   UINTN Attribute;
   UINTN RestoreAttribute;  // 0: nothing to restore

@@ -36,9 +36,15 @@ struct BUFFER_RUN {
   const FORMAT_STATE *State;
 };
 
-EFI_STATUS OutputToBuffer(VOID *Context, const CHAR16 *Text) {
+// The run writes the text into the buffer itself, so a piece is only
+// counted. Once the buffer is full, the run goes on in its own block, and
+// the pieces from there are dropped.
+EFI_STATUS OutputToBuffer(VOID *Context, const CHAR16 *) {
   BUFFER_RUN *Run = static_cast<BUFFER_RUN *>(Context);
-  return BufferAppendUnits(Run->String, Text, Run->State->PieceLength);
+  if (Run->State->InPlaceStart != nullptr) {
+    Run->String->Length += Run->State->PieceLength;
+  }
+  return EFI_SUCCESS;
 }
 
 BOOLEAN FixedBufferFull(VOID *Context) {
@@ -75,7 +81,7 @@ FORMAT_STATE DestinationState(const VOID *Format, BOOLEAN Is8Bit, PRINT_ARGS Arg
   State.Format.Position = 0;
   State.Format.Text = Format;
   State.Args = Args;
-  State.BufferStart = State.BufferEnd = State.Cursor = nullptr;
+  State.BufferStart = State.BufferEnd = State.Cursor = State.InPlaceStart = nullptr;
   State.Count = 0;
   // The buffer destinations have no attributes.
   State.Attribute = State.RestoreAttribute = 0;
@@ -129,6 +135,13 @@ UINTN PrintToBufferArgs(CHAR16 *Buffer, UINTN Size, const CHAR16 *Format, PRINT_
   BUFFER_RUN Run = {&String, nullptr};
   FORMAT_STATE State = SinkState(Format, Args, &Run, OutputToBuffer, FixedBufferFull);
   Run.State = &State;
+  // The run writes the text into the buffer itself; into a buffer without
+  // room even for the terminator it may write nothing, and it keeps to its
+  // own block.
+  if (Capacity != 0) {
+    State.BufferStart = State.InPlaceStart = Buffer;
+    State.BufferEnd = Buffer + Capacity;
+  }
   RunFormat(&State);
   // A run that could not get its pool blocks wrote nothing at all; the
   // buffer still gets its terminator, so that a caller who does not test

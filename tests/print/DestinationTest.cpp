@@ -41,6 +41,52 @@ TEST_F(PrintTest, FixedBufferKeepsWithinItsSize) {
   EXPECT_TRUE(Firmware.PoolBalanced());
 }
 
+// The run writes a fixed buffer's text in place, blocks of units at a time:
+// whatever the text's length and wherever it and the buffer start, every
+// unit past the terminator stays as it was. Each text goes in as an item,
+// as an item in a field, as an item cut by a line feed, and as the format.
+TEST_F(PrintTest, FixedBufferKeepsEveryUnitPastTheTerminator) {
+  for (UINTN TextStart = 0; TextStart < 8; TextStart++) {
+    for (UINTN Length = 0; Length < 40; Length++) {
+      std::u16string Source(TextStart, u'-');
+      for (UINTN Index = 0; Index < Length; Index++) Source += static_cast<CHAR16>(u'a' + Index % 26);
+      const CHAR16 *Text = Source.c_str() + TextStart;
+      const std::u16string Plain(Text);
+      const std::u16string Split = Plain + u"\nz";
+      const std::u16string Padded = (Length < 20 ? std::u16string(20 - Length, u' ') : u"") + Plain + u"|";
+      const struct {
+        const CHAR16 *Format;
+        UINT64 Value;
+        std::u16string Want;
+      } Cases[] = {
+          {u"%s", Slot(Text), Plain},
+          {u"%20s|", Slot(Text), Padded},
+          {u"%s", Slot(Split.c_str()), Plain + u"\r\nz"},
+          {Text, 0, Plain},
+      };
+      for (UINTN BufferStart = 0; BufferStart < 8; BufferStart++) {
+        for (const auto &Case : Cases) {
+          std::vector<CHAR16> Buffer(80, Guard);
+          CHAR16 *Into = Buffer.data() + BufferStart;
+          const UINTN Size = (Buffer.size() - BufferStart) * sizeof(CHAR16);
+          const UINTN Placed = PrintToBufferArgs(Into, Size, Case.Format, ArgsOf({Case.Value}));
+          std::u16string Want = std::u16string(BufferStart, Guard) + Case.Want + u'\0';
+          Want.resize(Buffer.size(), Guard);
+          ASSERT_EQ(Placed, Case.Want.size());
+          ASSERT_EQ(Narrow(std::u16string(Buffer.begin(), Buffer.end())), Narrow(Want))
+              << "text of " << Length << " at " << TextStart << ", buffer at " << BufferStart;
+        }
+      }
+    }
+  }
+  // The unit in front of the buffer is not the run's: a line feed at the
+  // start gets its CR whatever that unit is.
+  std::vector<CHAR16> Buffer = {u'\r', Guard, Guard, Guard, Guard};
+  EXPECT_EQ(PrintToBuffer(Buffer.data() + 1, 8, u"\n"), 2u);
+  EXPECT_EQ(Narrow(std::u16string(Buffer.begin(), Buffer.end())), Narrow(u"\r\r\n" + std::u16string(1, 0) + Guard));
+  EXPECT_TRUE(Firmware.PoolBalanced());
+}
+
 // Text over several flushes is cut at the limit, and the cut holds.
 TEST_F(PrintTest, FixedBufferCutsTextLongerThanAFlush) {
   std::u16string Long(3000, u'x');
