@@ -46,11 +46,10 @@ SIGNED_UNIT_BLOCK Least(SIGNED_UNIT_BLOCK One, SIGNED_UNIT_BLOCK Other) { return
 
 constexpr UINTN AllUnitsOfBlock = 0xFFFF;
 
-// Whether every unit of a group, given as its four blocks, lies above
-// Largest: the smallest unit of the four does.
-bool AllUnitsAbove(UNIT_BLOCK First, UNIT_BLOCK Second, UNIT_BLOCK Third, UNIT_BLOCK Fourth,
-                   SIGNED_UNIT_BLOCK Largest) {
-  SIGNED_UNIT_BLOCK Smallest = Least(Least(Signed(First), Signed(Second)), Least(Signed(Third), Signed(Fourth)));
+// Whether every unit of a group of four blocks lies above Largest: the
+// smallest unit of the four does.
+bool AllUnitsAbove(const UNIT_BLOCK *Group, SIGNED_UNIT_BLOCK Largest) {
+  SIGNED_UNIT_BLOCK Smallest = Least(Least(Signed(Group[0]), Signed(Group[1])), Least(Signed(Group[2]), Signed(Group[3])));
   return BitsOfBlock(reinterpret_cast<UNIT_BLOCK>(Smallest > Largest)) == AllUnitsOfBlock;
 }
 
@@ -108,11 +107,12 @@ UINTN StoreBlockBeforeStop(CHAR16 *To, const CHAR16 *From, UINTN End) {
 
 // A block is read where the text goes on, when that read stays in its
 // page, and the blocks after it are aligned: an aligned block never
-// straddles a page. Where every stop is a control character, as for item
-// texts, the aligned blocks first go four at a time, as many groups as lie
-// before Limit and in the page: the least unit of a group, compared as a
-// signed number, tells that all its units lie above the largest stop (units
-// from 0x8000 up count as below it). From the first group that fails, the
+// straddles a page. Where the one stop besides the terminator is a control
+// character, as for item texts, the aligned blocks first go four at a time,
+// as many groups as lie before Limit and in the page: the least unit of a
+// group, compared as a signed number, tells that all its units lie above
+// the stop (units from 0x8000 up count as below it). From the first group
+// that fails, the
 // blocks go one at a time. A block (or group) is stored only once it is
 // known to hold no stop; the units before a stop go as the block that ends
 // there, or, when the stop lies in the first block read, one at a time.
@@ -127,9 +127,7 @@ __attribute__((no_sanitize("address"))) UINTN ScanUnits(CHAR16 *To, const CHAR16
                                                         CHAR16 OtherStop) {
   UNIT_BLOCK Stops = EveryUnitOfBlock(Stop);
   UNIT_BLOCK OtherStops = EveryUnitOfBlock(OtherStop);
-  CHAR16 LargestStop = Stop > OtherStop ? Stop : OtherStop;
-  bool ControlStops = LargestStop < u' ';
-  SIGNED_UNIT_BLOCK Largest = Signed(EveryUnitOfBlock(LargestStop));
+  bool ControlStop = Stop == OtherStop && Stop < u' ';
   UINTN Index = 0;
   while (Index < Limit) {
     const CHAR16 *At = From + Index;
@@ -145,22 +143,28 @@ __attribute__((no_sanitize("address"))) UINTN ScanUnits(CHAR16 *To, const CHAR16
     UNIT_BLOCK Units = LoadBlock(At);
     UINTN Bits = StopBitsOfBlock(Units, Stops, OtherStops);
     if (Bits != 0) {
-      // The units before a stop in the first block read go one at a time.
-      Limit = FirstStop(Index, Bits);
-      continue;
+      // The units before a stop in the first block read, fewer than a
+      // block, go one at a time.
+      UINTN End = FirstStop(Index, Bits);
+      for (; To != nullptr && Index < End; Index++) {
+        To[Index] = From[Index];
+      }
+      return End;
     }
     StoreBlock(To, Index, Units);
     Index += (UnitBlockBytes - Address % UnitBlockBytes) / sizeof(CHAR16);
-    for (UINTN Groups = ControlStops ? WholeGroups(From + Index, Limit - Index) : 0; Groups > 0; Groups--) {
+    for (UINTN Groups = ControlStop ? WholeGroups(From + Index, Limit - Index) : 0; Groups > 0; Groups--) {
       const UNIT_BLOCK *Group = reinterpret_cast<const UNIT_BLOCK *>(From + Index);
-      UNIT_BLOCK First = Group[0], Second = Group[1], Third = Group[2], Fourth = Group[3];
-      if (!AllUnitsAbove(First, Second, Third, Fourth, Largest)) {
+      if (!AllUnitsAbove(Group, Signed(Stops))) {
         break;
       }
-      StoreBlock(To, Index, First);
-      StoreBlock(To, Index + UnitBlockUnits, Second);
-      StoreBlock(To, Index + 2 * UnitBlockUnits, Third);
-      StoreBlock(To, Index + 3 * UnitBlockUnits, Fourth);
+      // Each block read again as it is stored: holding all four across the
+      // test would take more vector registers than the firmware's calling
+      // convention lets a function use without saving them.
+      StoreBlock(To, Index, Group[0]);
+      StoreBlock(To, Index + UnitBlockUnits, Group[1]);
+      StoreBlock(To, Index + 2 * UnitBlockUnits, Group[2]);
+      StoreBlock(To, Index + 3 * UnitBlockUnits, Group[3]);
       Index += GroupUnits;
     }
     while (Limit - Index >= UnitBlockUnits) {
