@@ -100,18 +100,24 @@ DIRECTIVE_STEP StringItem(FORMAT_STATE *State, const DIRECTIVE_ROW &) {
   return WideStringItem(State, reinterpret_cast<const CHAR16 *>(TakeValue(State)));
 }
 
+// A line feed is left to be measured, so that it takes the steps that add
+// its CR; a terminator is a text of no characters.
 DIRECTIVE_STEP CharacterItem(FORMAT_STATE *State, const DIRECTIVE_ROW &) {
-  return SingleCharacterItem(State, static_cast<CHAR16>(TakeValue(State)));
+  CHAR16 Character = static_cast<CHAR16>(TakeValue(State));
+  if (Character != u'\n') {
+    State->Item->KnownLength = Character != 0;
+  }
+  return SingleCharacterItem(State, Character);
 }
 
 DIRECTIVE_STEP DecimalItem(FORMAT_STATE *State, const DIRECTIVE_ROW &) {
-  State->Item->NumberLength =
+  State->Item->KnownLength =
       DecimalToText(State->Item->Scratch, State->Item->Comma, static_cast<INT64>(TakeValue(State)));
   return ScratchItem(State);
 }
 
 DIRECTIVE_STEP HexItem(FORMAT_STATE *State, const DIRECTIVE_ROW &) {
-  State->Item->NumberLength = HexToText(State->Item->Scratch, TakeValue(State));
+  State->Item->KnownLength = HexToText(State->Item->Scratch, TakeValue(State));
   return ScratchItem(State);
 }
 
@@ -257,7 +263,7 @@ VOID ResetItem(FORMAT_STATE *State) {
   Item->Reader.Is8Bit = FALSE;
   Item->Pad = u' ';
   Item->Reader.Text = nullptr;
-  Item->NumberLength = LengthNotKnown;
+  Item->KnownLength = LengthNotKnown;
   State->RestoreAttribute = 0;
 }
 
@@ -307,15 +313,15 @@ VOID EmitText(FORMAT_STATE *State, const CHAR16 *Text, UINTN Length) {
   }
 }
 
-// A number's text, as its conversion measured it, cut to the precision.
-UINTN NumberTextLength(const FORMAT_ITEM *Item) {
-  return Item->NumberLength < Item->Precision ? Item->NumberLength : Item->Precision;
+// A text of known length, cut to the precision.
+UINTN KnownTextLength(const FORMAT_ITEM *Item) {
+  return Item->KnownLength < Item->Precision ? Item->KnownLength : Item->Precision;
 }
 
 // An item text's length up to its terminator, at most Precision.
 UINTN MeasureItem(FORMAT_ITEM *Item) {
-  if (Item->NumberLength != LengthNotKnown) {
-    return NumberTextLength(Item);
+  if (Item->KnownLength != LengthNotKnown) {
+    return KnownTextLength(Item);
   }
   if (Item->Reader.Is8Bit) {
     UINTN Length = 0;
@@ -379,10 +385,10 @@ bool WriteFieldInPlace(FORMAT_STATE *State) {
   const CHAR16 *Text = static_cast<const CHAR16 *>(Item->Reader.Text);
   CHAR16 *Out = State->Cursor;
   UINTN Room = BufferRoom(State);
-  bool LengthKnown = Item->NumberLength != LengthNotKnown;
+  bool LengthKnown = Item->KnownLength != LengthNotKnown;
   UINTN Length;
   if (LengthKnown) {
-    Length = NumberTextLength(Item);
+    Length = KnownTextLength(Item);
   } else {
     UINTN Limit = Item->Precision < Room ? Item->Precision : Room;
     Length = CopyUntilUnit(Out, Text, Limit, u'\n', u'\n');

@@ -27,9 +27,10 @@ constexpr UINTN LengthNotKnown = ~static_cast<UINTN>(0);
 struct FORMAT_ITEM {
   TEXT_READER Reader;
   CHAR16 *Scratch;
-  // The length of a number's text, which its conversion gives; otherwise
-  // LengthNotKnown and the text is measured.
-  UINTN NumberLength;
+  // The length of the text where the directive gives it, for a number or a
+  // character other than a line feed; otherwise LengthNotKnown and the text
+  // is measured.
+  UINTN KnownLength;
   UINTN Width;
   UINTN Precision;
   UINTN *NumberTarget;  // Width, or Precision after a '.'
