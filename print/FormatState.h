@@ -46,6 +46,9 @@ typedef EFI_STATUS (*FORMAT_SET_ATTRIBUTE)(VOID *Context, UINTN Attribute);
 // dropped pool string.
 typedef BOOLEAN (*FORMAT_TAKES_NO_MORE)(VOID *Context);
 
+// The fields the engine reads most come first, within the first 128 bytes,
+// where an instruction addresses a field with a one-byte offset: the order
+// alone is worth over a hundred bytes of the image.
 struct FORMAT_STATE {
   TEXT_READER Format;
   PRINT_ARGS Args;
@@ -54,29 +57,29 @@ struct FORMAT_STATE {
   CHAR16 *BufferStart;
   CHAR16 *BufferEnd;
   CHAR16 *Cursor;
-  // The run's own output block.
-  CHAR16 *Block;
   // Where a destination that holds its text in a buffer of its own lets the
   // run write it in place: the buffer's first unit, which has no unit before
   // it. Null once the run writes into its own block.
   CHAR16 *InPlaceStart;
+  FORMAT_OUTPUT Output;
+  VOID *Context;
+  // Null where the destination always takes more, as a text output device does.
+  FORMAT_TAKES_NO_MORE TakesNoMore;
+  FORMAT_ITEM *Item;
+  // Units in the piece being handed to Output, terminator excluded, for a
+  // destination that can see the run (so it need not measure the piece).
+  UINTN PieceLength;
   UINTN Count;
-  UINTN Attribute;
   UINTN RestoreAttribute;  // 0: nothing to restore
+  UINTN Attribute;
+  FORMAT_SET_ATTRIBUTE SetAttribute;  // null for the buffer destinations
   UINTN AttrNormal;
   UINTN AttrHighlight;
   UINTN AttrError;
   UINTN AttrBlue;
   UINTN AttrGreen;
-  FORMAT_OUTPUT Output;
-  FORMAT_SET_ATTRIBUTE SetAttribute;  // null for the buffer destinations
-  VOID *Context;
-  FORMAT_ITEM *Item;
-  // Null where the destination always takes more, as a text output device does.
-  FORMAT_TAKES_NO_MORE TakesNoMore;
-  // Units in the piece being handed to Output, terminator excluded, for a
-  // destination that can see the run (so it need not measure the piece).
-  UINTN PieceLength;
+  // The run's own output block.
+  CHAR16 *Block;
 };
 
 // The engine. Returns the characters stored, EFI_OUT_OF_RESOURCES when a
