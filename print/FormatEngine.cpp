@@ -100,12 +100,12 @@ DIRECTIVE_STEP StringItem(FORMAT_STATE *State, const DIRECTIVE_ROW &) {
   return WideStringItem(State, reinterpret_cast<const CHAR16 *>(TakeValue(State)));
 }
 
-// A line feed is left to be measured, so that it takes the steps that add
-// its CR; a terminator is a text of no characters.
+// A control character is left to be measured: a terminator is a text of no
+// characters, and a line feed takes the steps that add its CR.
 DIRECTIVE_STEP CharacterItem(FORMAT_STATE *State, const DIRECTIVE_ROW &) {
   CHAR16 Character = static_cast<CHAR16>(TakeValue(State));
-  if (Character != u'\n') {
-    State->Item->KnownLength = Character != 0;
+  if (Character >= u' ') {
+    State->Item->KnownLength = 1;
   }
   return SingleCharacterItem(State, Character);
 }
@@ -505,8 +505,7 @@ UINTN RunFormat(FORMAT_STATE *State) {
   // The format is read through a reader of the run's own, which nothing
   // else touches, so that it can stay in registers across the calls the run
   // makes.
-  TEXT_READER Format = State->Format;
-  Format.Position = 0;
+  TEXT_READER Format = {State->FormatIs8Bit, 0, State->Format};
   for (;;) {
     CHAR16 Character = ReadNextChar(&Format);
     if (Character == 0) {

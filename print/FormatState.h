@@ -28,8 +28,8 @@ struct FORMAT_ITEM {
   TEXT_READER Reader;
   CHAR16 *Scratch;
   // The length of the text where the directive gives it, for a number or a
-  // character other than a line feed; otherwise LengthNotKnown and the text
-  // is measured.
+  // character other than a control character; otherwise LengthNotKnown and
+  // the text is measured.
   UINTN KnownLength;
   UINTN Width;
   UINTN Precision;
@@ -50,7 +50,7 @@ typedef BOOLEAN (*FORMAT_TAKES_NO_MORE)(VOID *Context);
 // where an instruction addresses a field with a one-byte offset: the order
 // alone is worth over a hundred bytes of the image.
 struct FORMAT_STATE {
-  TEXT_READER Format;
+  const VOID *Format;  // read from its start by a reader of the run's own
   PRINT_ARGS Args;
   // The piece being written, up to Cursor, and where it must be flushed: in
   // the run's own block, or in place in the destination's buffer.
@@ -80,6 +80,7 @@ struct FORMAT_STATE {
   UINTN AttrGreen;
   // The run's own output block.
   CHAR16 *Block;
+  BOOLEAN FormatIs8Bit;
 };
 
 // The engine. Returns the characters stored, EFI_OUT_OF_RESOURCES when a

@@ -77,9 +77,8 @@ BOOLEAN PoolStringDropped(VOID *Context) { return static_cast<const APPEND_RUN *
 FORMAT_STATE DestinationState(const VOID *Format, BOOLEAN Is8Bit, PRINT_ARGS Args, VOID *Context,
                               FORMAT_OUTPUT Output, FORMAT_TAKES_NO_MORE TakesNoMore) {
   FORMAT_STATE State;
-  State.Format.Is8Bit = Is8Bit;
-  State.Format.Position = 0;
-  State.Format.Text = Format;
+  State.Format = Format;
+  State.FormatIs8Bit = Is8Bit;
   State.Args = Args;
   State.BufferStart = State.BufferEnd = State.Cursor = State.InPlaceStart = nullptr;
   State.Count = 0;
