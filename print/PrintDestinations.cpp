@@ -36,15 +36,26 @@ struct BUFFER_RUN {
   const FORMAT_STATE *State;
 };
 
-// The run writes the text into the buffer itself, so a piece is only
-// counted. Once the buffer is full, the run goes on in its own block, and
-// the pieces from there are dropped.
-EFI_STATUS OutputToBuffer(VOID *Context, const CHAR16 *) {
+// A piece the run wrote in place is only counted; one from the run's own
+// block is appended (once the buffer is full, none of it fits).
+EFI_STATUS OutputToBuffer(VOID *Context, const CHAR16 *Text) {
   BUFFER_RUN *Run = static_cast<BUFFER_RUN *>(Context);
   if (Run->State->InPlaceStart != nullptr) {
     Run->String->Length += Run->State->PieceLength;
+    return EFI_SUCCESS;
   }
-  return EFI_SUCCESS;
+  return BufferAppendUnits(Run->String, Text, Run->State->PieceLength);
+}
+
+// Whether the format or a value, taken as an address, lies in the buffer: a
+// text there could be read after the run had written over it in place.
+bool ReadsFromBuffer(const CHAR16 *Buffer, UINTN Size, const CHAR16 *Format, PRINT_ARGS Args) {
+  UINTN Start = reinterpret_cast<UINTN>(Buffer);
+  bool Inside = reinterpret_cast<UINTN>(Format) - Start < Size;
+  for (const UINT64 *Value = Args.Next; Value != Args.End; Value++) {
+    Inside |= *Value - Start < Size;
+  }
+  return Inside;
 }
 
 BOOLEAN FixedBufferFull(VOID *Context) {
@@ -134,10 +145,11 @@ UINTN PrintToBufferArgs(CHAR16 *Buffer, UINTN Size, const CHAR16 *Format, PRINT_
   BUFFER_RUN Run = {&String, nullptr};
   FORMAT_STATE State = SinkState(Format, Args, &Run, OutputToBuffer, FixedBufferFull);
   Run.State = &State;
-  // The run writes the text into the buffer itself; into a buffer without
-  // room even for the terminator it may write nothing, and it keeps to its
-  // own block.
-  if (Capacity != 0) {
+  // The run writes the text into the buffer itself, unless the buffer has no
+  // room even for the terminator (nothing may be written there) or the run
+  // may read from it: then it writes into its own block, as every other
+  // destination's run does, and each piece is appended.
+  if (Capacity != 0 && !ReadsFromBuffer(Buffer, Size, Format, Args)) {
     State.BufferStart = State.InPlaceStart = Buffer;
     State.BufferEnd = Buffer + Capacity;
   }

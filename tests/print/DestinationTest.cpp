@@ -87,6 +87,35 @@ TEST_F(PrintTest, FixedBufferKeepsEveryUnitPastTheTerminator) {
   EXPECT_TRUE(Firmware.PoolBalanced());
 }
 
+// A buffer that holds the format, or a text the run prints, gives the run
+// what it held when the run began, although the run writes over it.
+TEST_F(PrintTest, FixedBufferThatTheRunReadsFrom) {
+  const struct {
+    const char *Name;
+    std::u16string Held;
+    const CHAR16 *Format;  // null: the buffer is the format
+    std::vector<UINT64> Values;  // 0: the buffer itself, 1: its second unit
+    std::u16string Want;
+  } Cases[] = {
+      {"printed after text", u"hello", u"x%s!", {0}, u"xhello!"},
+      {"its tail after a longer text", u"abc", u"%s%s", {Slot(u"12345"), 1}, u"12345bc"},
+      {"the format", u"%d-%s", nullptr, {12345, Slot(u"ab")}, u"12345-ab"},
+  };
+  for (const auto &Case : Cases) {
+    std::vector<CHAR16> Buffer(64, Guard);
+    std::copy(Case.Held.begin(), Case.Held.end(), Buffer.begin());
+    Buffer[Case.Held.size()] = 0;
+    std::vector<UINT64> Values = Case.Values;
+    for (UINT64 &Value : Values) {
+      if (Value < 2) Value = Slot(Buffer.data() + Value);
+    }
+    const CHAR16 *Format = Case.Format != nullptr ? Case.Format : Buffer.data();
+    UINTN Length = PrintToBufferArgs(Buffer.data(), Buffer.size() * sizeof(CHAR16), Format, ArgsOf(Values));
+    EXPECT_EQ(Narrow(std::u16string(Buffer.data(), Length)), Narrow(Case.Want)) << Case.Name;
+  }
+  EXPECT_TRUE(Firmware.PoolBalanced());
+}
+
 // Text over several flushes is cut at the limit, and the cut holds.
 TEST_F(PrintTest, FixedBufferCutsTextLongerThanAFlush) {
   std::u16string Long(3000, u'x');
