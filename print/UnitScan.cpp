@@ -47,9 +47,11 @@ SIGNED_UNIT_BLOCK Least(SIGNED_UNIT_BLOCK One, SIGNED_UNIT_BLOCK Other) { return
 constexpr UINTN AllUnitsOfBlock = 0xFFFF;
 
 // Whether every unit of a group of four blocks lies above Largest: the
-// smallest unit of the four does.
-bool AllUnitsAbove(const UNIT_BLOCK *Group, SIGNED_UNIT_BLOCK Largest) {
-  SIGNED_UNIT_BLOCK Smallest = Least(Least(Signed(Group[0]), Signed(Group[1])), Least(Signed(Group[2]), Signed(Group[3])));
+// smallest unit of the four does. The group may run past the text's end as
+// ScanUnits tells; read unchecked with it.
+__attribute__((no_sanitize("address"))) bool AllUnitsAbove(const UNIT_BLOCK *Group, SIGNED_UNIT_BLOCK Largest) {
+  SIGNED_UNIT_BLOCK Smallest =
+      Least(Least(Signed(Group[0]), Signed(Group[1])), Least(Signed(Group[2]), Signed(Group[3])));
   return BitsOfBlock(reinterpret_cast<UNIT_BLOCK>(Smallest > Largest)) == AllUnitsOfBlock;
 }
 
