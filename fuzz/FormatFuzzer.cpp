@@ -113,7 +113,8 @@ Values ValuesFor(const std::u16string &Format, fuzz::FuzzInput &Input) {
 std::u16string Text(const CHAR16 *Str, UINTN Length) { return Str == nullptr ? u"" : std::u16string(Str, Length); }
 
 // PrintToBuffer into a block of Size bytes: its result, the text, and that
-// the buffer holds no more than it may and is terminated where it must be.
+// the buffer holds no more than it may, is terminated where it must be, and
+// keeps every byte past the terminator.
 std::u16string CheckBuffer(fuzz::Rig &Rig, const std::u16string &Format, const Values &Args, UINTN Size) {
   const UINTN Limit = Size / 2 - 1;
   std::vector<uint8_t> Fill(Size, 0x5A);
@@ -127,6 +128,9 @@ std::u16string CheckBuffer(fuzz::Rig &Rig, const std::u16string &Format, const V
   }
   FUZZ_CHECK(Placed <= Limit, std::to_string(Placed) + " characters in room for " + std::to_string(Limit));
   FUZZ_CHECK(Units[Placed] == 0, "the terminator follows the text");
+  const UINTN Written = (Placed + 1) * sizeof(CHAR16);
+  FUZZ_CHECK(std::memcmp(Buffer.As<uint8_t>() + Written, Fill.data() + Written, Size - Written) == 0,
+             "a byte past the terminator changed");
   FUZZ_CHECK(std::u16string(Units, Placed).find(u'\0') == std::u16string::npos, "no terminator inside the text");
   return std::u16string(Units, Placed);
 }
