@@ -43,7 +43,8 @@ UINTN PrintToConsole(const CHAR16 *Format, Values... Value) {
 }
 
 // Into Buffer of Size bytes: at most Size / 2 - 1 characters and a
-// terminator. Below 4 bytes nothing at all is written. Returns the
+// terminator; the units past it are left as they are. Below 4 bytes nothing
+// at all is written. Returns the
 // characters placed, terminator excluded; 0, with only the terminator
 // written, when the run cannot get its pool blocks.
 template <typename... Values>

@@ -114,12 +114,12 @@ UINTN StoreBlockBeforeStop(CHAR16 *To, const CHAR16 *From, UINTN End) {
 // as many groups as lie before Limit and in the page: the least unit of a
 // group, compared as a signed number, tells that all its units lie above
 // the stop (units from 0x8000 up count as below it). From the first group
-// that fails, the
-// blocks go one at a time. A block (or group) is stored only once it is
-// known to hold no stop; the units before a stop go as the block that ends
-// there, or, when the stop lies in the first block read, one at a time.
-// What is left before Limit, a text off a unit boundary, and the units
-// before a page's end where no block can be read, go one unit at a time.
+// that fails, the blocks go one at a time. A block (or group) is stored only
+// once it is known to hold no stop; the units before a stop go as the block
+// that ends there, or, when the stop lies in the first block read, one at a
+// time, so that nothing past the stop is written. What is left before
+// Limit, a text off a unit boundary, and the units before a page's end
+// where no block can be read, go one unit at a time.
 //
 // Every block read holds a unit of the text up to the stop, so no read
 // touches a page the text does not; it is how a C library's own strlen
