@@ -496,8 +496,7 @@ UINTN RunFormat(FORMAT_STATE *State) {
   State->Count = 0;
   State->Block = Block;
   if (State->InPlaceStart == nullptr) {
-    State->BufferStart = Block + FormatBufferStartUnit;
-    State->BufferEnd = Block + FormatBufferEndUnit;
+    WriteIntoOwnBlock(State);
   }
   State->Cursor = State->BufferStart;
   State->Item = &Item;

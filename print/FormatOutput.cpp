@@ -7,7 +7,8 @@ VOID EmitChar(FORMAT_STATE *State, CHAR16 Character) {
     return;
   }
   // At BufferStart the unit before is the look-behind, the last character
-  // flushed, so a CR LF split across two flushes stays one line end.
+  // flushed, so a CR LF split across two flushes stays one line end. The
+  // first unit of a buffer written in place has none before it.
   if (Character == u'\n' && (State->Cursor == State->InPlaceStart || State->Cursor[-1] != u'\r')) {
     *State->Cursor = u'\r';
     Advance(State, 1);
@@ -60,9 +61,7 @@ VOID FlushOutput(FORMAT_STATE *State) {
   } else {
     // The destination's buffer is full: the rest goes into the run's block,
     // where the destination takes none of it and nobody reads it.
-    State->InPlaceStart = nullptr;
-    State->BufferStart = State->Block + FormatBufferStartUnit;
-    State->BufferEnd = State->Block + FormatBufferEndUnit;
+    WriteIntoOwnBlock(State);
   }
   State->Cursor = State->BufferStart;
 }

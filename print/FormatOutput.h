@@ -28,6 +28,13 @@ inline UINTN BufferRoom(const FORMAT_STATE *State) { return static_cast<UINTN>(S
 
 VOID FlushOutput(FORMAT_STATE *State);
 
+// The piece to come goes into the run's own block.
+inline VOID WriteIntoOwnBlock(FORMAT_STATE *State) {
+  State->InPlaceStart = nullptr;
+  State->BufferStart = State->Block + FormatBufferStartUnit;
+  State->BufferEnd = State->Block + FormatBufferEndUnit;
+}
+
 // Run characters have just been stored at Cursor; a full buffer goes out.
 inline VOID Advance(FORMAT_STATE *State, UINTN Run) {
   State->Cursor += Run;
@@ -37,9 +44,9 @@ inline VOID Advance(FORMAT_STATE *State, UINTN Run) {
   }
 }
 
-// A number's digits: most numbers are a few characters, for which the call
-// to a block copy costs more than the copy itself. The text never lies in
-// the run's own output block.
+// A number's digits or a character, from the run's scratch: most are a few
+// characters, for which the call to a block copy costs more than the copy
+// itself. The text never lies where the run writes.
 constexpr UINTN ShortCopyUnits = 8;
 
 // The last unit of a block copy is stored on its own: a line feed after the
