@@ -10,6 +10,9 @@ boot of the firmware, and one ctest test:
   secure-boot  Secure Boot with the ovmf package's test key: signed starts,
                unsigned and altered are refused
   hang-check   the harness kills a boot that never ends and calls it hung
+  shellless-stuck, shellless-absent
+               KelmtraxBoot.efi from the shell with an EC that never clears
+               IBF, and with none: it says so and ends with EFI_TIMEOUT
   every-boot-1 KelmtraxBoot.efi from the shell with arguments, then its
                set-up mode makes a Driver#### entry (the store is kept)
   every-boot-2 the next boot: the firmware starts the driver entry before
@@ -20,6 +23,12 @@ boot of the firmware, and one ctest test:
                Boot#### entries with optional data, unsigned ones are
                refused, 8-bit options get the clear error and no traffic,
                and the firmware carries on after each entry
+  owner-refusals, owner-confirm, owner-enrol-1..4
+               Secure Boot, entries an attacker in the OS could write: the
+               driver sends only enrolled commands (an imitated list counts
+               for nothing), the application asks before any other command
+               and a confirming key typed through QEMU lets it go, and
+               enrolment and off change nothing until confirmed
 
 The expected texts and port traffic are the tool's; %lasterror% in the shell
 shows an exit status without its top bit (EFI_UNSUPPORTED reads 0x3)."""
@@ -109,6 +118,32 @@ BOOTS = {
             (1, "Kelmtrax.efi CB0", "SendEcCmdNoRet(0xB0)\r\n", None, "0x0"),
             (2, "Kelmtrax.efi CAC I", "0 = SendEcCmdExt(0xAC)\r\n", None, "0x0"),
             (3, "Kelmtrax.efi C9E D01", "SendEcCommand(0x9E,0x1)\r\n", None, "0x0"),
+        ],
+        "status_bytes": b"",
+        "data_bytes": b"",
+    },
+    # The shell-less application says when the EC did not answer, and ends
+    # with EFI_TIMEOUT (0x12); the tool alone keeps its own status.
+    "shellless-stuck": {
+        "readback": (0x02, 0x5A),
+        "images": FRONT_IMAGES,
+        "trace": False,
+        "cases": [
+            (1, "KelmtraxBoot.efi CB0",
+             "SendEcCmdNoRet(0xB0)\r\nKelmtrax: the EC stayed busy (IBF set); the command was not sent\r\n", None,
+             "0x12"),
+        ],
+        "status_bytes": b"",
+        "data_bytes": b"",
+    },
+    "shellless-absent": {
+        "readback": (None, None),
+        "images": FRONT_IMAGES,
+        "trace": False,
+        "cases": [
+            (1, "KelmtraxBoot.efi CAC I",
+             "0 = SendEcCmdExt(0xAC)\r\nKelmtrax: the EC stayed busy (IBF set); the command was not sent\r\n", None,
+             "0x12"),
         ],
         "status_bytes": b"",
         "data_bytes": b"",
