@@ -1,7 +1,7 @@
 #include "bootentry/ToolRun.h"
 
 #include "ectool/EcToolMain.h"
-#include "legacyshell/CompatEnvironment.h"
+#include "legacyshell/LegacyShellEnvironment.h"
 #include "legacyshell/ShellInterfaceRecord.h"
 #include "platform/ShellEnvironment.h"
 #include "runtime/RuntimeContext.h"
@@ -25,23 +25,23 @@ VOID UninstallFrom(EFI_HANDLE ImageHandle, const EFI_GUID *Protocol, VOID *Inter
 }  // namespace
 
 EFI_STATUS RunToolHere(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable, const COMMAND_WORDS *Words) {
-  BuildCompatEnvironment();
+  BuildLegacyShellEnvironment();
   ToolInterface = {};
   FillShellInterface(&ToolInterface, ImageHandle, Words->Argv, Words->Argc);
 
-  EFI_STATUS Status = InstallOn(ImageHandle, &ShellEnvironmentProtocolGuid, &CompatEnvironment);
+  EFI_STATUS Status = InstallOn(ImageHandle, &ShellEnvironmentProtocolGuid, &LegacyShellEnvironment);
   if (IsError(Status)) {
     return Status;
   }
   Status = InstallOn(ImageHandle, &ShellInterfaceProtocolGuid, &ToolInterface);
   if (IsError(Status)) {
-    UninstallFrom(ImageHandle, &ShellEnvironmentProtocolGuid, &CompatEnvironment);
+    UninstallFrom(ImageHandle, &ShellEnvironmentProtocolGuid, &LegacyShellEnvironment);
     return Status;
   }
   // Both are on the image handle, so AttachShell accepts them and does not
   // end the image.
   Status = EcToolMain(ImageHandle, SystemTable);
   UninstallFrom(ImageHandle, &ShellInterfaceProtocolGuid, &ToolInterface);
-  UninstallFrom(ImageHandle, &ShellEnvironmentProtocolGuid, &CompatEnvironment);
+  UninstallFrom(ImageHandle, &ShellEnvironmentProtocolGuid, &LegacyShellEnvironment);
   return Status;
 }

@@ -55,7 +55,7 @@ set(KELMTRAX_SHELLCOMPAT_SOURCES
 # The legacy shell records that the compatibility driver and the boot entry
 # front both provide.
 set(KELMTRAX_LEGACYSHELL_SOURCES
-  legacyshell/CompatEnvironment.cpp
+  legacyshell/LegacyShellEnvironment.cpp
   legacyshell/ProtocolNames.cpp
   legacyshell/ShellInterfaceRecord.cpp
 )

@@ -1,12 +1,12 @@
 #include "shellcompat/ShellCompatMain.h"
 
+#include "legacyshell/LegacyShellEnvironment.h"
 #include "platform/DriverBinding.h"
 #include "platform/LoadedImage.h"
 #include "platform/ShellEnvironment.h"
 #include "platform/ShellParameters.h"
 #include "runtime/RuntimeContext.h"
 #include "shellcompat/CommandInterfaces.h"
-#include "legacyshell/CompatEnvironment.h"
 #include "shellcompat/ShellCompatState.h"
 
 namespace {
@@ -92,23 +92,23 @@ VOID SetUnloadHandler() {
 extern "C" EFI_STATUS EFIAPI ShellCompatMain(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable) {
   AttachRuntime(ImageHandle, SystemTable);
   ShellCompat.DriverHandle = ImageHandle;
-  BuildCompatEnvironment();
+  BuildLegacyShellEnvironment();
   DriverBinding.ImageHandle = ImageHandle;
   DriverBinding.DriverBindingHandle = ImageHandle;
 
-  EFI_STATUS Status = InstallOnDriver(&ShellEnvironmentProtocolGuid, &CompatEnvironment);
+  EFI_STATUS Status = InstallOnDriver(&ShellEnvironmentProtocolGuid, &LegacyShellEnvironment);
   if (IsError(Status)) {
     return Status;
   }
   Status = InstallOnDriver(&EfiDriverBindingProtocolGuid, &DriverBinding);
   if (IsError(Status)) {
-    UninstallFromDriver(&ShellEnvironmentProtocolGuid, &CompatEnvironment);
+    UninstallFromDriver(&ShellEnvironmentProtocolGuid, &LegacyShellEnvironment);
     return Status;
   }
   Status = WatchShellParameters();
   if (IsError(Status)) {
     UninstallFromDriver(&EfiDriverBindingProtocolGuid, &DriverBinding);
-    UninstallFromDriver(&ShellEnvironmentProtocolGuid, &CompatEnvironment);
+    UninstallFromDriver(&ShellEnvironmentProtocolGuid, &LegacyShellEnvironment);
     return Status;
   }
   SetUnloadHandler();
@@ -121,13 +121,13 @@ EFI_STATUS EFIAPI UnloadShellCompat(EFI_HANDLE ImageHandle) {
   if (ShellCompat.Commands != nullptr) {
     return EFI_ACCESS_DENIED;
   }
-  EFI_STATUS Status = UninstallFromDriver(&ShellEnvironmentProtocolGuid, &CompatEnvironment);
+  EFI_STATUS Status = UninstallFromDriver(&ShellEnvironmentProtocolGuid, &LegacyShellEnvironment);
   if (IsError(Status)) {
     return Status;
   }
   Status = UninstallFromDriver(&EfiDriverBindingProtocolGuid, &DriverBinding);
   if (IsError(Status)) {
-    InstallOnDriver(&ShellEnvironmentProtocolGuid, &CompatEnvironment);
+    InstallOnDriver(&ShellEnvironmentProtocolGuid, &LegacyShellEnvironment);
     return Status;
   }
   StopWatching();

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "ectool/EcToolMain.h"
+#include "legacyshell/LegacyShellEnvironment.h"
 #include "runtime/RuntimeContext.h"
-#include "legacyshell/CompatEnvironment.h"
 #include "tests/fake/ImageState.h"
 #include "tests/shellcompat/DriverFixture.h"
 
@@ -22,7 +22,7 @@ TEST(LegacyCommand, RunsUnderTheDriverAndLeavesNothing) {
   DriverFixture F;
   F.Firmware.AddRootBridge();
   ASSERT_EQ(F.LoadDriver(), EFI_SUCCESS);
-  CompatEnvironmentFlags = 0x7;
+  LegacyShellEnvironmentFlags = 0x7;
 
   FakeShellCommand &Command = F.Shell.Load({u"Kelmtrax.efi", u"C9E", u"D01"});
   RunResult Result = RunTool(F, Command);
@@ -31,8 +31,8 @@ TEST(LegacyCommand, RunsUnderTheDriverAndLeavesNothing) {
   ASSERT_NE(RuntimeContext.ShellInterface, nullptr);
   EXPECT_EQ(RuntimeContext.ShellInterface->Argc, 3u);
   EXPECT_EQ(std::u16string(RuntimeContext.ShellInterface->Argv[2]), u"D01");
-  EXPECT_EQ(RuntimeContext.ShellEnvironment, &CompatEnvironment);
-  EXPECT_EQ(CompatEnvironmentFlags, 0x5u);
+  EXPECT_EQ(RuntimeContext.ShellEnvironment, &LegacyShellEnvironment);
+  EXPECT_EQ(LegacyShellEnvironmentFlags, 0x5u);
   EXPECT_EQ(RuntimeContext.PoolType, EfiLoaderData);
   EXPECT_EQ(F.Firmware.ConOut.Text(), u"SendEcCommand(0x9E,0x1)\r\n");
   EXPECT_EQ(F.Firmware.Ec.CommandsWritten, std::vector<UINT8>{0x9E});

@@ -3,18 +3,18 @@
 
 #include <string>
 
+#include "legacyshell/LegacyShellEnvironment.h"
 #include "platform/ShellEnvironment.h"
-#include "legacyshell/CompatEnvironment.h"
 
 namespace {
 
 std::u16string NameOf(const EFI_GUID &Guid) {
-  CHAR16 *Name = CompatEnvironment.GetProtocolName(&Guid, FALSE);
+  CHAR16 *Name = LegacyShellEnvironment.GetProtocolName(&Guid, FALSE);
   return Name == nullptr ? u"(null)" : Name;
 }
 
-TEST(CompatEnvironment, NamesWellKnownProtocolsAndNoOthers) {
-  BuildCompatEnvironment();
+TEST(LegacyShellEnvironment, NamesWellKnownProtocolsAndNoOthers) {
+  BuildLegacyShellEnvironment();
   struct Case {
     EFI_GUID Guid;
     std::u16string Want;
@@ -34,24 +34,24 @@ TEST(CompatEnvironment, NamesWellKnownProtocolsAndNoOthers) {
     EXPECT_EQ(NameOf(C.Guid), C.Want);
   }
   // GenId asks for a made-up name; unknown GUIDs stay unnamed.
-  EXPECT_EQ(CompatEnvironment.GetProtocolName(&Cases[5].Guid, TRUE), nullptr);
+  EXPECT_EQ(LegacyShellEnvironment.GetProtocolName(&Cases[5].Guid, TRUE), nullptr);
 }
 
-TEST(CompatEnvironment, KeepsOneFlagsWordAndAnswersEveryMember) {
-  CompatEnvironmentFlags = 0x7;
-  BuildCompatEnvironment();
-  EXPECT_EQ(CompatEnvironment.StartupCall(), EFI_SUCCESS);
-  EXPECT_EQ(CompatEnvironment.GetFlags(), 0u);
-  CompatEnvironment.SetFlags(0xFFFFFFFD);
-  EXPECT_EQ(CompatEnvironment.GetFlags(), 0xFFFFFFFDu);
+TEST(LegacyShellEnvironment, KeepsOneFlagsWordAndAnswersEveryMember) {
+  LegacyShellEnvironmentFlags = 0x7;
+  BuildLegacyShellEnvironment();
+  EXPECT_EQ(LegacyShellEnvironment.StartupCall(), EFI_SUCCESS);
+  EXPECT_EQ(LegacyShellEnvironment.GetFlags(), 0u);
+  LegacyShellEnvironment.SetFlags(0xFFFFFFFD);
+  EXPECT_EQ(LegacyShellEnvironment.GetFlags(), 0xFFFFFFFDu);
 
   // Members without a meaning here answer EFI_UNSUPPORTED instead of
   // sending a legacy command to address zero.
-  void *Unused[] = {CompatEnvironment.Member1,  CompatEnvironment.Member2,  CompatEnvironment.Member3,
-                    CompatEnvironment.Member4,  CompatEnvironment.Member5,  CompatEnvironment.Member7,
-                    CompatEnvironment.Member8,  CompatEnvironment.Member9,  CompatEnvironment.Member10,
-                    CompatEnvironment.Member11, CompatEnvironment.Member12, CompatEnvironment.Member16,
-                    CompatEnvironment.Member18};
+  void *Unused[] = {LegacyShellEnvironment.Member1,  LegacyShellEnvironment.Member2,  LegacyShellEnvironment.Member3,
+                    LegacyShellEnvironment.Member4,  LegacyShellEnvironment.Member5,  LegacyShellEnvironment.Member7,
+                    LegacyShellEnvironment.Member8,  LegacyShellEnvironment.Member9,  LegacyShellEnvironment.Member10,
+                    LegacyShellEnvironment.Member11, LegacyShellEnvironment.Member12, LegacyShellEnvironment.Member16,
+                    LegacyShellEnvironment.Member18};
   for (void *Member : Unused) {
     ASSERT_NE(Member, nullptr);
     EXPECT_EQ(reinterpret_cast<EFI_STATUS(EFIAPI *)()>(Member)(), EFI_UNSUPPORTED);
