@@ -56,6 +56,7 @@ set(KELMTRAX_SHELLCOMPAT_SOURCES
 # front both provide.
 set(KELMTRAX_LEGACYSHELL_SOURCES
   legacyshell/LegacyShellEnvironment.cpp
+  legacyshell/LegacyShellRecords.cpp
   legacyshell/ProtocolNames.cpp
   legacyshell/ShellInterfaceRecord.cpp
 )

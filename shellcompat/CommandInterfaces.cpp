@@ -1,5 +1,6 @@
 #include "shellcompat/CommandInterfaces.h"
 
+#include "legacyshell/LegacyShellRecords.h"
 #include "legacyshell/ShellInterfaceRecord.h"
 #include "platform/ShellParameters.h"
 #include "platform/ShellProtocol.h"
@@ -73,8 +74,7 @@ EFI_STATUS AttachCommandInterface(EFI_HANDLE CommandHandle) {
   }
   // Fails when the image has a shell interface already (a legacy shell
   // started it): that one stays.
-  Status = Boot()->InstallProtocolInterface(&CommandHandle, &ShellInterfaceProtocolGuid, EFI_NATIVE_INTERFACE,
-                                            &Record->Interface);
+  Status = InstallRecord(CommandHandle, &ShellInterfaceProtocolGuid, &Record->Interface);
   if (IsError(Status)) {
     PoolFree(Record);
     CloseShellParameters(CommandHandle);
@@ -93,7 +93,7 @@ EFI_STATUS DetachCommandInterface(EFI_HANDLE CommandHandle) {
   }
   // While anyone holds on to the interface it must stay valid: then the
   // shell parameters stay too, and the shell's uninstall reports the refusal.
-  EFI_STATUS Status = Boot()->UninstallProtocolInterface(CommandHandle, &ShellInterfaceProtocolGuid, &Record->Interface);
+  EFI_STATUS Status = UninstallRecord(CommandHandle, &ShellInterfaceProtocolGuid, &Record->Interface);
   if (IsError(Status)) {
     return Status;
   }

@@ -1,6 +1,7 @@
 #include "shellcompat/ShellCompatMain.h"
 
 #include "legacyshell/LegacyShellEnvironment.h"
+#include "legacyshell/LegacyShellRecords.h"
 #include "platform/DriverBinding.h"
 #include "platform/LoadedImage.h"
 #include "platform/ShellEnvironment.h"
@@ -50,12 +51,11 @@ constinit EFI_DRIVER_BINDING_PROTOCOL DriverBinding = {
 };
 
 EFI_STATUS InstallOnDriver(const EFI_GUID *Protocol, VOID *Interface) {
-  EFI_HANDLE Handle = ShellCompat.DriverHandle;
-  return Boot()->InstallProtocolInterface(&Handle, Protocol, EFI_NATIVE_INTERFACE, Interface);
+  return InstallRecord(ShellCompat.DriverHandle, Protocol, Interface);
 }
 
 EFI_STATUS UninstallFromDriver(const EFI_GUID *Protocol, VOID *Interface) {
-  return Boot()->UninstallProtocolInterface(ShellCompat.DriverHandle, Protocol, Interface);
+  return UninstallRecord(ShellCompat.DriverHandle, Protocol, Interface);
 }
 
 EFI_STATUS WatchShellParameters() {
