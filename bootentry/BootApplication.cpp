@@ -5,8 +5,8 @@
 #include "bootentry/everyboot/Approval.h"
 #include "bootentry/everyboot/EnrolledCommands.h"
 #include "bootentry/everyboot/EveryBoot.h"
-#include "print/EventWait.h"
 #include "print/Print.h"
+#include "runtime/EventWait.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "bootentry/Confirmation.h"
 
 #include "bootentry/SafeConsole.h"
-#include "print/EventWait.h"
 #include "print/Print.h"
+#include "runtime/EventWait.h"
 #include "runtime/RuntimeContext.h"
 
 namespace {

@@ -14,7 +14,7 @@ set(KELMTRAX_SOURCES
   runtime/Strings.cpp
   runtime/Variables.cpp
   runtime/WildcardMatch.cpp
-  print/EventWait.cpp
+  runtime/EventWait.cpp
   print/FormatEngine.cpp
   print/FormatOutput.cpp
   print/GuidText.cpp

@@ -1,8 +1,8 @@
 // Page break: line and page accounting of console output, and the prompt.
 #include "print/PageBreak.h"
 
-#include "print/EventWait.h"
 #include "print/PageBreakState.h"
+#include "runtime/EventWait.h"
 #include "runtime/RuntimeContext.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "print/EventWait.h"
+#include "runtime/EventWait.h"
 
 #include "runtime/RuntimeContext.h"
 

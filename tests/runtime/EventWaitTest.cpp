@@ -1,6 +1,14 @@
 // Waiting for an event with and without a time-out.
-#include "print/EventWait.h"
-#include "tests/print/PagerTestFixture.h"
+#include "runtime/EventWait.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/RuntimeContext.h"
+#include "tests/fake/FakeEvents.h"
+#include "tests/fake/FakeFirmware.h"
 
 namespace fake {
 namespace {
