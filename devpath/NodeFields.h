@@ -10,6 +10,10 @@
 // that field to be read.
 #define NODE_FIELD_END(Record, Field) (offsetof(Record, Field) + sizeof(Record::Field))
 
+// A node's header (Type, SubType, Length): the least a node can be, and where
+// its data begins.
+inline constexpr UINTN NodeHeaderSize = sizeof(EFI_DEVICE_PATH_PROTOCOL);
+
 inline const UINT8 *NodeBytes(const EFI_DEVICE_PATH_PROTOCOL *Node) { return reinterpret_cast<const UINT8 *>(Node); }
 
 inline UINT64 NodeUnsigned(const EFI_DEVICE_PATH_PROTOCOL *Node, UINTN Offset, UINTN Width) {

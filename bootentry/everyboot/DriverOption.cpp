@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr UINTN NodeHeaderSize = sizeof(EFI_DEVICE_PATH_PROTOCOL);
-
 // Variable contents lie at any address: every field is read byte by byte.
 UINTN ReadU16(const UINT8 *Bytes) { return Bytes[0] | (Bytes[1] << 8); }
 

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr UINTN NodeHeaderSize = sizeof(EFI_DEVICE_PATH_PROTOCOL);
 // A firmware device path carries no size of its own; none we meet comes near
 // this, and a walk that passes it is taken for a broken path.
 constexpr UINTN LongestPath = 0x10000;
