@@ -26,19 +26,12 @@
 #include "tests/fake/AllocationSweep.h"
 #include "tests/fake/FakeEvents.h"
 #include "tests/fake/FakeShell.h"
+#include "tests/sweep/ToolOutcome.h"
 
 namespace fake {
 namespace {
 
 // --- the tool ---
-
-struct ToolOutcome {
-  std::vector<std::u16string> Pieces;
-  std::string Log;
-  EFI_STATUS Status = EFI_SUCCESS;
-  bool Exited = false;
-  bool operator==(const ToolOutcome &) const = default;
-};
 
 struct ToolCase {
   const char *Name;
@@ -75,23 +68,10 @@ TEST(AllocationSweep, ToolPaths) {
           Firmware.AddRootBridge().ConfigurationStatus = Case.Configuration;
           Firmware.Ec.Answers[0xAC] = 0x5A;
           RunResult Result = Firmware.Run([&] { return EcToolMain(Firmware.ImageHandle, &Firmware.SystemTable); });
-          return ToolOutcome{Firmware.ConOut.Pieces(), Describe(Firmware.Ec.Log), Result.Status, Result.Exited};
+          return ToolOutcomeOf(Firmware, Result);
         },
         [](const ToolOutcome &Want, const ToolOutcome &Got, bool Last) {
-          if (Last) {
-            EXPECT_EQ(Got, Want);
-            return;
-          }
-          EXPECT_EQ(Got.Exited, Want.Exited);
-          if (Got.Status == EFI_OUT_OF_RESOURCES && Want.Status != EFI_OUT_OF_RESOURCES) {
-            EXPECT_EQ(Got.Log, "");
-            EXPECT_TRUE(IsSubsequence(Got.Pieces, {u"Out of resources\r\n"})) << Narrow(Got.Pieces.front());
-            return;
-          }
-          EXPECT_EQ(Got.Status, Want.Status);
-          EXPECT_EQ(Got.Log, Want.Log);
-          EXPECT_TRUE(IsSubsequence(Got.Pieces, Want.Pieces));
-          EXPECT_GE(Got.Pieces.size() + 1, Want.Pieces.size()) << "more than one line lost";
+          ExpectToolOutcome(Want, Got, Last, {u"Out of resources\r\n"});
         });
     if (Case.WithShell) EXPECT_GT(Count, 0u) << "the path allocates";
   }
