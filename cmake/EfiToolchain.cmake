@@ -42,8 +42,7 @@ set(CMAKE_CXX_FLAGS_RELEASE "-Oz -fno-vectorize -fno-slp-vectorize -DNDEBUG" CAC
 
 set(CMAKE_CXX_LINK_EXECUTABLE "${KELMTRAX_LLD_LINK} /nologo /nodefaultlib /machine:x64 /dynamicbase /opt:ref /opt:icf /Brepro <LINK_FLAGS> <OBJECTS> /out:<TARGET> <LINK_LIBRARIES>")
 
-# Archives of COFF objects, for the driver image that links parts of the
-# library.
+# Archives of COFF objects, for the images that link parts of the library.
 find_program(KELMTRAX_LLVM_AR NAMES llvm-ar llvm-ar-14 REQUIRED)
 find_program(KELMTRAX_LLVM_RANLIB NAMES llvm-ranlib llvm-ranlib-14 REQUIRED)
 set(CMAKE_AR ${KELMTRAX_LLVM_AR})

@@ -1,4 +1,6 @@
-# The sources that build both the EFI image and the host library.
+# The library's sources. Kelmtrax.efi is built from them, the three other
+# images link what they use of them from an archive, and the host library
+# that the tests link is built from them too.
 set(KELMTRAX_SOURCES
   platform/EcPlatformBytes.cpp
   runtime/Arithmetic.cpp
@@ -52,8 +54,8 @@ set(KELMTRAX_SHELLCOMPAT_SOURCES
   shellcompat/ShellCompatState.cpp
 )
 
-# The legacy shell records that the compatibility driver and the boot entry
-# front both provide.
+# The legacy shell records that the compatibility driver and the shell-less
+# images both provide.
 set(KELMTRAX_LEGACYSHELL_SOURCES
   legacyshell/LegacyShellEnvironment.cpp
   legacyshell/LegacyShellRecords.cpp
@@ -61,8 +63,9 @@ set(KELMTRAX_LEGACYSHELL_SOURCES
   legacyshell/ShellInterfaceRecord.cpp
 )
 
-# The front that runs the tool without a shell: the boot entry application
-# and the every-boot driver.
+# The shell-less images' shared sources: the boot entry application and the
+# driver that run the tool from their load options (each adds its own entry
+# point).
 set(KELMTRAX_BOOTENTRY_SOURCES
   bootentry/BootEntryStart.cpp
   bootentry/CommandWords.cpp

@@ -12,7 +12,8 @@ namespace {
 EFI_STATUS EFIAPI UnsupportedMember() { return EFI_UNSUPPORTED; }
 
 // There is nothing for a command to start up: whoever starts it (the
-// firmware's own shell, or our boot entry front) has the console set up.
+// firmware's own shell, or our boot entry application or driver) has the
+// console set up.
 EFI_STATUS EFIAPI StartupCall() { return EFI_SUCCESS; }
 
 UINT32 EFIAPI GetFlags() { return LegacyShellEnvironmentFlags; }

@@ -1,6 +1,6 @@
 // The shell environment record that legacy commands find: the compatibility
 // driver installs it for commands a UEFI Shell 2.x starts, and the boot entry
-// front installs it for the tool it runs itself.
+// application and driver install it for the tool they run themselves.
 #pragma once
 
 #include "platform/ShellEnvironment.h"
