@@ -66,8 +66,8 @@ TEST(AllocationSweep, ShellCompatDriverWithACommand) {
           Run.Tool = ToolOutcomeOf(F.Firmware, Result);
           Run.Finish = F.Shell.Finish(Command);
           Run.Unload = UnloadShellCompat(F.DriverHandle);
-          Run.LeftNothing = F.Model.ProtocolCount(F.DriverHandle) == ProtocolsBefore &&
-                            F.Model.OpenEventCount() == 0 && F.Model.Registrations.empty();
+          Run.LeftNothing = F.Model.ProtocolCount(F.DriverHandle) == ProtocolsBefore && F.Model.OpenEventCount() == 0 &&
+                            F.Model.Registrations.empty();
           return Run;
         },
         [](const DriverRun &Want, const DriverRun &Got, bool Last) {
