@@ -13,6 +13,10 @@ Debian's kernel signed with it), or without Secure Boot (--no-secure-boot).
      and a Driver#### entry added.
   C  the driver sends 9E, 01 before the boot entries; Linux starts again and
      shows the OS-visible copy of the enrolled list and the driver entry.
+     A second disk appears in this boot (a copy of the first): the firmware
+     makes a boot entry for it, and the request's entry, inactive in
+     BootOrder, must keep its number and label (one made with efibootmgr -C,
+     outside BootOrder, was taken over in such a boot).
 
 Run by hand after a build (it is not part of ./check: it downloads some
 75 MB of Debian packages into build/linux-guest/ the first time, and boots
@@ -102,17 +106,24 @@ def order(stored, name):
     return list(struct.unpack("<%dH" % (len(value[1]) // 2), value[1])) if value else None
 
 
+def boot_entries(stored):
+    """{number: (attributes, description, device path, optional data)} of
+    the Boot#### entries."""
+    return {int(name[4:], 16): parse_load_option(value) for (name, guid), (_, value) in stored.items()
+            if guid == variable_store.GLOBAL_VARIABLE and len(name) == 8 and name.startswith("Boot")
+            and all(c in "0123456789ABCDEF" for c in name[4:])}
+
+
+def readable(entry):
+    """A Boot#### entry with its device path cut down to its file paths."""
+    if entry is None:
+        return None
+    attributes, description, path, optional = entry
+    return attributes, description, file_paths(path), optional
+
+
 def entries_labelled(stored, label):
-    """{number: (attributes, device path, optional data)} of the Boot####
-    entries with the label."""
-    found = {}
-    for (name, guid), (_, value) in stored.items():
-        if guid == variable_store.GLOBAL_VARIABLE and len(name) == 8 and name.startswith("Boot") \
-                and name[4:] != "Next":
-            attributes, description, path, optional = parse_load_option(value)
-            if description == label:
-                found[int(name[4:], 16)] = (attributes, path, optional)
-    return found
+    return {number: entry for number, entry in boot_entries(stored).items() if entry[1] == label}
 
 
 def lines_with(serial, prefix):
@@ -138,11 +149,11 @@ class Flow:
         self.number = None
         self.results = []  # (step, passed, seconds)
 
-    def boot(self, name, time_limit, **kwargs):
+    def boot(self, name, time_limit, drives=(), **kwargs):
         work = os.path.join(self.work, "boot-" + name)
         os.makedirs(work)
         echo = sys.stdout if self.args.verbose else None
-        result = qemu_ovmf.boot(work, [self.drive], secure=self.args.secure, time_limit=time_limit,
+        result = qemu_ovmf.boot(work, [self.drive, *drives], secure=self.args.secure, time_limit=time_limit,
                                 vars_file=self.vars_file, echo=echo, **kwargs)
         with open(os.path.join(work, "serial-stripped.txt"), "w") as stream:
             stream.write(result.serial)
@@ -172,8 +183,9 @@ class Flow:
     def step_a(self):
         """Linux asks for the enrolment."""
         shutil.copyfile(qemu_ovmf.OVMF_VARS_SECURE if self.args.secure else qemu_ovmf.OVMF_VARS, self.vars_file)
+        options = KERNEL_OPTIONS + (" kelmtrax_create_only" if self.args.create_only else "")
         linux = variable_store.load_option(LINUX_LABEL, variable_store.file_on_drive(KERNEL_PATH),
-                                           variable_store.ucs2(KERNEL_OPTIONS))
+                                           variable_store.ucs2(options))
         variable_store.set_variables(self.vars_file, {"Boot%04X" % LINUX_ENTRY: linux,
                                                       "BootOrder": variable_store.option_order(LINUX_ENTRY)})
         work, result = self.boot("a", self.args.linux_time_limit, until=_stop_on_load_failure(LINUX_ENTRY))
@@ -193,20 +205,22 @@ class Flow:
         check.equal("entries labelled %r" % LABEL, sorted(entries), [self.number] if self.number is not None else [])
         notes = []
         if self.number in entries:
-            attributes, path, optional = entries[self.number]
-            check.equal("the entry's attributes (inactive)", attributes & variable_store.LOAD_OPTION_ACTIVE, 0)
+            attributes, _, path, optional = entries[self.number]
+            if not self.args.create_only:
+                check.equal("the entry's attributes (inactive)", attributes & variable_store.LOAD_OPTION_ACTIVE, 0)
             check.equal("the entry's file", file_paths(path), [APP_PATH])
             check.equal("the entry's options", optional, variable_store.ucs2(OPTIONS))
             check.equal("BootNext", order(stored, "BootNext"), [self.number])
-            check.true("the entry is not in BootOrder %s" % order(stored, "BootOrder"),
-                       self.number in (order(stored, "BootOrder") or []))
+            check.equal("the entry is in BootOrder %s" % order(stored, "BootOrder"),
+                        self.number in (order(stored, "BootOrder") or []), not self.args.create_only)
             notes.append("BootOrder after the request: %s" % " ".join(
                 "%04X" % n for n in order(stored, "BootOrder") or []))
         notes += ["disks the guest saw: %s" % " ".join(lines_with(serial, "KT-DISKS"))]
         notes += ["lockdown: %s" % line for line in lines_with(serial, "KT-LOCKDOWN")]
         notes += ["efibootmgr -v: %s" % line.strip() for line in serial.splitlines()
                   if LABEL in line and line.startswith("Boot")][-1:]
-        return self.report("A: Linux asks for the enrolment (efibootmgr -c, -A, -n)", check, result, notes)
+        made = "efibootmgr -C, -n" if self.args.create_only else "efibootmgr -c, -A, -n"
+        return self.report("A: Linux asks for the enrolment (%s)" % made, check, result, notes)
 
     def step_b(self):
         """The firmware starts the BootNext entry; the owner confirms."""
@@ -228,15 +242,28 @@ class Flow:
         check.equal("DriverOrder", order(stored, "DriverOrder"), [0])
         check.equal("BootNext after it ran", order(stored, "BootNext"), None)
         check.equal("entries labelled %r" % LABEL, sorted(entries_labelled(stored, LABEL)), [self.number])
-        notes = ["the firmware started the inactive entry Boot%04X from BootNext" % self.number
-                 if started in result.serial else "BootNext did not start the inactive entry"]
+        entry = entries_labelled(stored, LABEL).get(self.number)
+        state = "inactive" if entry and not entry[0] & variable_store.LOAD_OPTION_ACTIVE else "active"
+        notes = ["BootNext %s the %s entry Boot%04X" % ("started" if started in result.serial else "did not start",
+                                                        state, self.number)]
         return self.report("B: BootNext starts the application; Y enrols C9E D01", check, result, notes)
 
     def step_c(self):
-        """The driver sends the command; Linux sees the copy."""
-        work, result = self.boot("c", self.args.linux_time_limit, until=_stop_on_load_failure(LINUX_ENTRY))
+        """The driver sends the command; Linux sees the copy; a new disk
+        leaves the request's entry as it was."""
+        new_disk = os.path.join(self.work, "new-disk")
+        shutil.copytree(self.drive, new_disk)
+        before = boot_entries(variable_store.read_variables(self.vars_file))
+        work, result = self.boot("c", self.args.linux_time_limit, drives=[new_disk],
+                                 until=_stop_on_load_failure(LINUX_ENTRY))
         check = e2e.Checker()
         serial = result.serial
+        after = boot_entries(variable_store.read_variables(self.vars_file))
+        check.equal("the request's entry after a new disk appeared (attributes, label, files, options)",
+                    readable(after.get(self.number)), readable(before.get(self.number)))
+        changed = sorted(number for number in after if after[number] != before.get(number))
+        check.true("the firmware made no entry for the new disk",
+                   any(after[number][1].startswith("UEFI QEMU HARDDISK") for number in changed))
         self.linux_ran(check, serial)
         check.equal("EC traffic (the driver, before Linux)", ec_traffic(work), DRIVER_TRAFFIC)
         check.equal("the guest's mode", lines_with(serial, "KT-MODE"), ["show"])
@@ -248,6 +275,10 @@ class Flow:
         check.true("efibootmgr -r -v shows no Driver0000* Kelmtrax C9E D01",
                    any(line.startswith("Driver0000* Kelmtrax C9E D01") for line in driver_lines))
         notes = ["efibootmgr -r -v: %s" % line for line in driver_lines[-1:]]
+        notes += ["%s in this boot: Boot%04X %r" % ("changed" if number in before else "new", number, after[number][1])
+                  for number in changed]
+        if after.get(self.number) == before.get(self.number):
+            notes.append("Boot%04X kept its number, label and options with the new disk" % self.number)
         return self.report("C: the driver sends 9E 01; Linux reads the copy", check, result, notes)
 
 
@@ -265,7 +296,10 @@ def main():
     parser.add_argument("--guest", default="build/linux-guest", help="folder for the Debian packages and the guest")
     parser.add_argument("--work", default="build/linux-flow", help="parent folder for the boots' files")
     parser.add_argument("--no-secure-boot", dest="secure", action="store_false",
-                        help="plain OVMF; the images from --images, the kernel as Debian signed it")
+                        help="plain OVMF; the images from --images, the kernel unsigned")
+    parser.add_argument("--create-only", action="store_true",
+                        help="the guest makes the entry with efibootmgr -C (outside BootOrder, active) instead "
+                             "of -c and -A: the new disk in boot C then takes its number, and C fails")
     parser.add_argument("--time-limit", type=int, default=120, help="seconds for the boot without Linux")
     parser.add_argument("--linux-time-limit", type=int, default=300, help="seconds for each boot with Linux")
     parser.add_argument("--verbose", action="store_true", help="echo the serial console")

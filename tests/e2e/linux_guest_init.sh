@@ -57,11 +57,15 @@ if [ -z "$(entry_number)" ]; then
     echo "KT-MODE request"
     run "printf -- '--every-boot C9E D01\\0' | iconv -f ASCII -t UTF-16LE > /tmp/kelmtrax-options"
     run "od -A d -t x1 /tmp/kelmtrax-options"
-    run "efibootmgr -c -d $DISK -p 1 -L \"$LABEL\" -l '\\EFI\\Kelmtrax\\KelmtraxBoot.efi' -@ /tmp/kelmtrax-options"
+    # kelmtrax_create_only on the kernel's command line: the entry is made
+    # outside BootOrder (-C), to show what becomes of it.
+    create=-c
+    grep -q -w kelmtrax_create_only /proc/cmdline && create=-C
+    run "efibootmgr $create -d $DISK -p 1 -L \"$LABEL\" -l '\\EFI\\Kelmtrax\\KelmtraxBoot.efi' -@ /tmp/kelmtrax-options"
     number=$(entry_number)
     echo "KT-ENTRY ${number:-none}"
     [ -n "$number" ] || { echo "KT-FAIL no entry labelled $LABEL"; finish; }
-    run "efibootmgr -b $number -A"
+    [ "$create" = -c ] && run "efibootmgr -b $number -A"
     run "efibootmgr -n $number"
     run "efibootmgr -v"
     echo "KT-REQUESTED $number"
