@@ -147,7 +147,6 @@ class Flow:
         self.drive = os.path.join(work, "drive")
         self.vars_file = os.path.join(work, "vars.fd")
         self.number = None
-        self.results = []  # (step, passed, seconds)
 
     def boot(self, name, time_limit, drives=(), **kwargs):
         work = os.path.join(self.work, "boot-" + name)
@@ -160,8 +159,8 @@ class Flow:
         return work, result
 
     def report(self, step, check, result, notes=()):
-        passed = not check.failures and not result.hung
-        self.results.append((step, passed, result.seconds))
+        check.true("the boot hung: killed at its time limit", not result.hung)
+        passed = not check.failures
         print("%s %s (%.0f s)" % ("PASS" if passed else "FAIL", step, result.seconds))
         for note in notes:
             print("     " + note)
@@ -230,7 +229,7 @@ class Flow:
                                  until=lambda serial: ADDED in serial or any(text in serial for text in stop))
         check = e2e.Checker()
         started = "BdsDxe: starting Boot%04X \"%s\"" % (self.number, LABEL)
-        check.true("the firmware did not start the inactive BootNext entry (no %r)" % started,
+        check.true("the firmware did not start the BootNext entry (no %r)" % started,
                    started in result.serial)
         check.true("no confirmation: no %r" % ADDED.strip(), ADDED in result.serial)
         check.true("Linux started before the entry", "KT-GUEST-UP" not in result.serial)
