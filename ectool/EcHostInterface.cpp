@@ -5,6 +5,7 @@
 #include "runtime/RuntimeContext.h"
 
 EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL *EcRootBridge = nullptr;
+EC_OUTCOME EcLastOutcome = EcNoTransaction;
 
 namespace {
 
@@ -47,17 +48,26 @@ bool WaitInputBufferClear(UINT16 StatusPort) {
 bool IsInhibited() { return (*EcInhibitByte & EcInhibitBit) != 0; }
 
 // The five steps every transaction starts with. False when the transaction
-// must end here: the EC is inhibited, or it never took a byte.
+// must end here: the EC is inhibited, or it never took a byte. Each step that
+// can end it first records that end as the outcome, so that whatever stops
+// the transaction leaves its own step behind.
 bool StartTransaction(UINT8 Command, EcPortPair *Ports) {
+  EcLastOutcome = EcInhibited;
   if (IsInhibited()) {
     return false;
   }
   *Ports = EcSelectPortPair();
+  EcLastOutcome = EcBusyBeforeCommand;
   if (!EcWaitInputEmpty(Ports->StatusCommand)) {
     return false;
   }
   EcIoWrite8(Ports->StatusCommand, Command);
-  return WaitInputBufferClear(Ports->StatusCommand);
+  EcLastOutcome = EcCommandNotTaken;
+  if (!WaitInputBufferClear(Ports->StatusCommand)) {
+    return false;
+  }
+  EcLastOutcome = EcCompleted;
+  return true;
 }
 
 }  // namespace
@@ -120,12 +130,13 @@ bool EcWaitInputEmpty(UINT16 StatusPort) {
   return WaitInputBufferClear(StatusPort);
 }
 
-VOID EcWaitOutputFull(UINT16 StatusPort) {
+bool EcWaitOutputFull(UINT16 StatusPort) {
   for (UINTN Reads = 0; Reads < EcPollLimit; Reads++) {
     if ((EcIoRead8(StatusPort) & EC_OBF) != 0) {
-      return;
+      return true;
     }
   }
+  return false;
 }
 
 VOID SendEcCmdNoRet(UINT8 Command) {
@@ -139,7 +150,9 @@ UINT8 SendEcCmdExt(UINT8 Command) {
     return 0;
   }
   // The data port is read also when OBF never came.
-  EcWaitOutputFull(Ports.StatusCommand);
+  if (!EcWaitOutputFull(Ports.StatusCommand)) {
+    EcLastOutcome = EcNoAnswer;
+  }
   return EcIoRead8(Ports.Data);
 }
 
@@ -149,5 +162,7 @@ VOID SendEcCommand(UINT8 Command, UINT8 Data) {
     return;
   }
   EcIoWrite8(Ports.Data, Data);
-  WaitInputBufferClear(Ports.StatusCommand);
+  if (!WaitInputBufferClear(Ports.StatusCommand)) {
+    EcLastOutcome = EcDataNotTaken;
+  }
 }

@@ -25,6 +25,19 @@ constexpr UINT8 EC_IBF = 0x02;  // input buffer full: the EC has not taken our b
 constexpr UINT8 EcSelectSecondaryBit = 0x04;
 constexpr UINT8 EcInhibitBit = 0x20;
 
+// What became of the last transaction: the shell-less images report it, the
+// tool's own output does not use it.
+enum EC_OUTCOME {
+  EcNoTransaction,      // none has run (the usage text, a wrong value)
+  EcCompleted,
+  EcInhibited,          // the platform inhibits EC access: nothing sent
+  EcBusyBeforeCommand,  // IBF stayed set before the command byte: nothing sent
+  EcCommandNotTaken,    // IBF stayed set after the command byte
+  EcDataNotTaken,       // IBF stayed set after the data byte
+  EcNoAnswer,           // OBF never came: the result is what the data port held
+};
+extern EC_OUTCOME EcLastOutcome;
+
 // Bound on every handshake wait, in status reads.
 constexpr UINTN EcPollLimit = 0xFFFFFF;
 
@@ -42,5 +55,5 @@ VOID EcIoWrite8(UINT16 Port, UINT8 Value);
 EcPortPair EcSelectPortPair();
 // False when the EC never cleared IBF within EcPollLimit reads.
 bool EcWaitInputEmpty(UINT16 StatusPort);
-// Gives up after EcPollLimit reads without saying whether OBF came.
-VOID EcWaitOutputFull(UINT16 StatusPort);
+// False when OBF never came within EcPollLimit reads.
+bool EcWaitOutputFull(UINT16 StatusPort);

@@ -58,7 +58,7 @@ UINT8 EcModel::Read(UINT16 Port) {
 void EcModel::Write(UINT16 Port, UINT8 Value) {
   Started = true;
   Record(true, Port, Value);
-  BusyLeft = BusyReadsAfterWrite;
+  BusyLeft = !IsStatusPort(Port) && BusyReadsAfterData ? *BusyReadsAfterData : BusyReadsAfterWrite;
   if (IsStatusPort(Port)) {
     CommandsWritten.push_back(Value);
     auto Answer = Answers.find(Value);

@@ -31,6 +31,9 @@ class EcModel {
   // byte written to either port, and for InitialBusyReads at the start.
   unsigned BusyReadsAfterWrite = 0;
   unsigned InitialBusyReads = 0;
+  // When set, a byte written to the data port holds IBF for this many reads
+  // instead (an EC that takes the command but not its data byte).
+  std::optional<unsigned> BusyReadsAfterData;
   // Bytes the EC has ready for the host: OBF is set while any is left, and
   // each read of the data port takes one.
   std::deque<UINT8> Output;

@@ -12,6 +12,7 @@ namespace fake {
 void ResetImageState(FakeFirmware &Firmware) {
   RuntimeContext = RuntimeContextAtLoad();
   EcRootBridge = nullptr;
+  EcLastOutcome = EcNoTransaction;
   PageBreakState = {};
   GuidNameSource = nullptr;
   EcPortSelectorByte = &Firmware.PortSelector;
