@@ -42,54 +42,65 @@ const HOOKED_ROOT_BRIDGE *FindHooked(EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL *Bridge) {
   return nullptr;
 }
 
-EFI_STATUS EFIAPI ModelIoRead(EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL *This, EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL_WIDTH Width,
-                              UINT64 Address, UINTN Count, VOID *Buffer) {
+// A single byte written to port 0x80 starts a new line of the trace.
+VOID NoteMarker(bool OneByte, UINT64 Address, const VOID *Buffer) {
+  if (OneByte && Address == EcTraceMarkerPort && Buffer != nullptr) {
+    TraceMarker(&EcModelHook.Trace, *static_cast<const UINT8 *>(Buffer));
+  }
+}
+
+UINT8 ReadModelledPort(const MODELLED_PORT *Port, UINT8 *Violations) {
+  EC_MODEL *Ec = ModelBehind(Port);
+  return Port->Status ? EcModelReadStatus(Ec) : EcModelReadData(Ec, Violations);
+}
+
+VOID WriteModelledPort(const MODELLED_PORT *Port, UINT8 Value, UINT8 *Violations) {
+  EC_MODEL *Ec = ModelBehind(Port);
+  if (Port->Status) {
+    EcModelWriteCommand(Ec, Value, Violations);
+  } else {
+    EcModelWriteData(Ec, Value, Violations);
+  }
+}
+
+// Io.Read and Io.Write of a hooked instance.
+EFI_STATUS ModelIo(bool Write, EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL *This, EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL_WIDTH Width,
+                   UINT64 Address, UINTN Count, VOID *Buffer) {
   const HOOKED_ROOT_BRIDGE *Hooked = FindHooked(This);
   if (Hooked == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
   const MODELLED_PORT *Port = FindModelledPort(Width, Address, Count);
   if (Port == nullptr || Buffer == nullptr) {
-    return Hooked->Read(This, Width, Address, Count, Buffer);
+    if (Write) {
+      NoteMarker(Width == EfiPciWidthUint8 && Count == 1, Address, Buffer);
+    }
+    return (Write ? Hooked->Write : Hooked->Read)(This, Width, Address, Count, Buffer);
   }
-  EC_MODEL *Ec = ModelBehind(Port);
+  UINT8 *Byte = static_cast<UINT8 *>(Buffer);
   UINT8 Violations = 0;
-  UINT8 Value = Port->Status ? EcModelReadStatus(Ec) : EcModelReadData(Ec, &Violations);
-  *static_cast<UINT8 *>(Buffer) = Value;
-  TraceAccess(&EcModelHook.Trace, false, Port->Port, Value, Violations);
+  if (Write) {
+    WriteModelledPort(Port, *Byte, &Violations);
+  } else {
+    *Byte = ReadModelledPort(Port, &Violations);
+  }
+  TraceAccess(&EcModelHook.Trace, Write, Port->Port, *Byte, Violations);
   return EFI_SUCCESS;
+}
+
+EFI_STATUS EFIAPI ModelIoRead(EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL *This, EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL_WIDTH Width,
+                              UINT64 Address, UINTN Count, VOID *Buffer) {
+  return ModelIo(false, This, Width, Address, Count, Buffer);
 }
 
 EFI_STATUS EFIAPI ModelIoWrite(EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL *This, EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL_WIDTH Width,
                                UINT64 Address, UINTN Count, VOID *Buffer) {
-  const HOOKED_ROOT_BRIDGE *Hooked = FindHooked(This);
-  if (Hooked == nullptr) {
-    return EFI_INVALID_PARAMETER;
-  }
-  const MODELLED_PORT *Port = FindModelledPort(Width, Address, Count);
-  if (Port == nullptr || Buffer == nullptr) {
-    if (Width == EfiPciWidthUint8 && Count == 1 && Address == EcTraceMarkerPort && Buffer != nullptr) {
-      TraceMarker(&EcModelHook.Trace, *static_cast<UINT8 *>(Buffer));
-    }
-    return Hooked->Write(This, Width, Address, Count, Buffer);
-  }
-  EC_MODEL *Ec = ModelBehind(Port);
-  UINT8 Value = *static_cast<UINT8 *>(Buffer);
-  UINT8 Violations = 0;
-  if (Port->Status) {
-    EcModelWriteCommand(Ec, Value, &Violations);
-  } else {
-    EcModelWriteData(Ec, Value, &Violations);
-  }
-  TraceAccess(&EcModelHook.Trace, true, Port->Port, Value, Violations);
-  return EFI_SUCCESS;
+  return ModelIo(true, This, Width, Address, Count, Buffer);
 }
 
 EFI_STATUS EFIAPI MarkerIoWrite(EFI_CPU_IO2_PROTOCOL *This, EFI_CPU_IO_PROTOCOL_WIDTH Width, UINT64 Address,
                                 UINTN Count, VOID *Buffer) {
-  if (Width == EfiCpuIoWidthUint8 && Count == 1 && Address == EcTraceMarkerPort && Buffer != nullptr) {
-    TraceMarker(&EcModelHook.Trace, *static_cast<UINT8 *>(Buffer));
-  }
+  NoteMarker(Width == EfiCpuIoWidthUint8 && Count == 1, Address, Buffer);
   return EcModelHook.CpuIoWrite(This, Width, Address, Count, Buffer);
 }
 
