@@ -1,6 +1,8 @@
 #include "bootentry/BootEntryMain.h"
-#include "bootentry/EveryBoot.h"
-#include "bootentry/FrontStart.h"
+#include "bootentry/everyboot/Approval.h"
+#include "bootentry/everyboot/EnrolledCommands.h"
+#include "bootentry/everyboot/EveryBoot.h"
+#include "bootentry/BootEntryStart.h"
 #include "bootentry/ToolRun.h"
 #include "print/EventWait.h"
 #include "print/Print.h"
@@ -47,8 +49,9 @@ VOID PauseForReader(const EFI_SYSTEM_TABLE *SystemTable) {
 }  // namespace
 
 extern "C" EFI_STATUS EFIAPI KelmtraxBootMain(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable) {
-  FRONT_START Start;
-  EFI_STATUS Status = StartFront(ImageHandle, SystemTable, &Start);
+  BOOT_ENTRY_START Start;
+  EFI_STATUS Status = StartBootEntry(ImageHandle, SystemTable, &Start);
+  PublishEnrolledCopy();
   if (Status == EFI_INVALID_PARAMETER) {
     PrintOptionsFault(&Start.Check);
   } else if (IsError(Status)) {
@@ -56,8 +59,11 @@ extern "C" EFI_STATUS EFIAPI KelmtraxBootMain(EFI_HANDLE ImageHandle, EFI_SYSTEM
   } else if (IsEveryBootRequest(&Start.Words)) {
     Status = RunEveryBootSetUp(ImageHandle, &Start.Words);
   } else {
-    Status = RunToolHere(ImageHandle, Start.Table, &Start.Words);
-    PrintToConsole(u"Kelmtrax: %r\n", Status);
+    Status = ApproveApplicationCommand(&Start.Words);
+    if (!IsError(Status)) {
+      Status = RunToolHere(ImageHandle, Start.Table, &Start.Words);
+      PrintToConsole(u"Kelmtrax: %r\n", Status);
+    }
   }
   FreeCommandWords(&Start.Words);
   PauseForReader(SystemTable);

@@ -1,6 +1,8 @@
 #include "bootentry/BootEntryMain.h"
-#include "bootentry/FrontStart.h"
+#include "bootentry/BootEntryStart.h"
 #include "bootentry/ToolRun.h"
+#include "bootentry/everyboot/Approval.h"
+#include "bootentry/everyboot/EnrolledCommands.h"
 
 namespace {
 
@@ -14,8 +16,12 @@ constexpr EFI_STATUS DriverDoneStatus = EFI_ABORTED;
 }  // namespace
 
 extern "C" EFI_STATUS EFIAPI KelmtraxDriverMain(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable) {
-  FRONT_START Start;
-  EFI_STATUS Status = StartFront(ImageHandle, SystemTable, &Start);
+  BOOT_ENTRY_START Start;
+  EFI_STATUS Status = StartBootEntry(ImageHandle, SystemTable, &Start);
+  PublishEnrolledCopy();
+  if (!IsError(Status)) {
+    Status = ApproveDriverCommand(&Start.Words);
+  }
   if (!IsError(Status)) {
     Status = RunToolHere(ImageHandle, Start.Table, &Start.Words);
   }

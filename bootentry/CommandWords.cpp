@@ -9,14 +9,6 @@ namespace {
 // Argv[0] when the options do not start with the image's name.
 CHAR16 DefaultCommandName[] = u"Kelmtrax";
 
-bool IsBlank(CHAR16 Unit) { return Unit == u' ' || Unit == u'\t'; }
-
-// Text here means printable ASCII and blanks: every command the tool takes
-// is written in it, while 8-bit text stored without efibootmgr's -u reads
-// as units far above it and binary records (a GUID, a boot manager's own
-// data) almost always hold a unit outside it.
-bool IsTextUnit(CHAR16 Unit) { return IsBlank(Unit) || (Unit >= 0x20 && Unit <= 0x7E); }
-
 bool EndsWithEfi(const CHAR16 *Word) {
   constexpr CHAR16 Suffix[] = u".efi";
   constexpr UINTN SuffixLength = 4;
@@ -58,6 +50,34 @@ VOID CutWords(CHAR16 *Text, UINTN Length, CHAR16 **Argv) {
 }
 
 }  // namespace
+
+BOOLEAN IsBlank(CHAR16 Unit) { return Unit == u' ' || Unit == u'\t'; }
+
+// Every command the tool takes is written in printable ASCII, while 8-bit
+// text stored without efibootmgr's -u reads as units far above it and
+// binary records (a GUID, a boot manager's own data) almost always hold a
+// unit outside it.
+BOOLEAN IsTextUnit(CHAR16 Unit) { return IsBlank(Unit) || (Unit >= 0x20 && Unit <= 0x7E); }
+
+BOOLEAN TextHasWords(const CHAR16 *Text, const COMMAND_WORDS *Words, UINTN First) {
+  for (UINTN Index = First; Index < Words->Argc; Index++) {
+    while (IsBlank(*Text)) {
+      Text++;
+    }
+    for (const CHAR16 *Word = Words->Argv[Index]; *Word != 0; Word++, Text++) {
+      if (CharToLower(*Text) != CharToLower(*Word)) {
+        return FALSE;
+      }
+    }
+    if (*Text != 0 && !IsBlank(*Text)) {
+      return FALSE;
+    }
+  }
+  while (IsBlank(*Text)) {
+    Text++;
+  }
+  return *Text == 0;
+}
 
 LOAD_OPTIONS_CHECK CheckLoadOptions(const VOID *Options, UINTN Size) {
   LOAD_OPTIONS_CHECK Check = {LoadOptionsAreText, Size, 0, 0};

@@ -27,6 +27,17 @@ struct COMMAND_WORDS {
   UINTN Argc;
 };
 
+// Blanks part the words: spaces and tabs.
+BOOLEAN IsBlank(CHAR16 Unit);
+
+// Text here means printable ASCII and blanks.
+BOOLEAN IsTextUnit(CHAR16 Unit);
+
+// TRUE when the zero-ended Text holds exactly the words from Argv[First] on,
+// in any case (the tool reads its letters and digits in either), parted by
+// any run of blanks.
+BOOLEAN TextHasWords(const CHAR16 *Text, const COMMAND_WORDS *Words, UINTN First);
+
 // Looks at no byte outside the Size bytes at Options; null options or a size
 // of 0 are text without words.
 LOAD_OPTIONS_CHECK CheckLoadOptions(const VOID *Options, UINTN Size);

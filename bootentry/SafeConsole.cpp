@@ -57,3 +57,7 @@ EFI_SYSTEM_TABLE *TableWithSafeConsole(EFI_SYSTEM_TABLE *SystemTable) {
   }
   return &TableCopy;
 }
+
+BOOLEAN HasConsoleAndKeyboard(const EFI_SYSTEM_TABLE *Table) {
+  return Table->ConOut != &DroppingConsole && Table->ConIn != nullptr;
+}

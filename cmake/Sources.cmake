@@ -63,14 +63,18 @@ set(KELMTRAX_LEGACYSHELL_SOURCES
 # The front that runs the tool without a shell: the boot entry application
 # and the every-boot driver.
 set(KELMTRAX_BOOTENTRY_SOURCES
+  bootentry/BootEntryStart.cpp
   bootentry/CommandWords.cpp
-  bootentry/DriverOption.cpp
-  bootentry/DriverPath.cpp
-  bootentry/DriverVariables.cpp
-  bootentry/EveryBoot.cpp
-  bootentry/FrontStart.cpp
+  bootentry/Confirmation.cpp
   bootentry/SafeConsole.cpp
+  bootentry/SecureBoot.cpp
   bootentry/ToolRun.cpp
+  bootentry/everyboot/Approval.cpp
+  bootentry/everyboot/DriverOption.cpp
+  bootentry/everyboot/DriverPath.cpp
+  bootentry/everyboot/DriverVariables.cpp
+  bootentry/everyboot/EnrolledCommands.cpp
+  bootentry/everyboot/EveryBoot.cpp
 )
 
 # The ACPI EC model for the demo and the end-to-end suite: the EcModel.efi

@@ -1,4 +1,4 @@
-// A firmware for the boot entry front: the driver-model services it installs
+// A firmware for the boot entry application and the driver: the driver-model services it installs
 // the shell records with, events for the application's pause, a root bridge
 // wired to the EC model, and load options on the image. Also the reference
 // run: the tool itself under a legacy shell with the same words.
@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "bootentry/BootEntryMain.h"
+#include "bootentry/everyboot/EnrolledCommands.h"
+#include "platform/RuntimeServices.h"
 #include "ectool/EcToolMain.h"
 #include "tests/fake/FakeDriverModel.h"
 #include "tests/fake/FakeEvents.h"
@@ -85,6 +87,54 @@ struct BootEntryFixture {
   }
   Outcome RunApplication() { return Run(KelmtraxBootMain); }
   Outcome RunDriver() { return Run(KelmtraxDriverMain); }
+
+  // The enrolled list as the set-up writes it: each command with its zero.
+  static std::vector<UINT8> ListValue(const std::vector<std::u16string> &Commands) {
+    std::vector<UINT8> Value;
+    for (const std::u16string &Command : Commands) {
+      std::vector<UINT8> Text = TextOptions(Command);
+      Value.insert(Value.end(), Text.begin(), Text.end());
+    }
+    return Value;
+  }
+  void Enrol(const std::vector<std::u16string> &Commands, UINT32 Attributes = EnrolledListAttributes) {
+    Firmware.SetVariable(EnrolledListName, KelmtraxVendorGuid, ListValue(Commands), Attributes);
+  }
+  // The firmware's own variable: boot services and runtime access, volatile.
+  void SetSecureBoot(UINT8 On) {
+    Firmware.SetVariable(u"SecureBoot", EfiGlobalVariableGuid, std::vector<UINT8>{On},
+                         EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS);
+  }
+  // The value of one of our own variables, and whether it is there.
+  bool Ours(const CHAR16 *Name, std::vector<UINT8> *Value = nullptr, UINT32 *Attributes = nullptr) const {
+    auto Key = std::make_pair(std::u16string(Name), GuidKey(KelmtraxVendorGuid));
+    auto Found = Firmware.Variables.find(Key);
+    if (Found == Firmware.Variables.end()) {
+      return false;
+    }
+    if (Value != nullptr) *Value = Found->second;
+    if (Attributes != nullptr) *Attributes = Firmware.AttributesOf(Key);
+    return true;
+  }
+
+  // The person at the console presses Key once the question is on the
+  // screen (keys typed before it are thrown away); later waits are left
+  // alone.
+  void AnswerWith(char16_t Key) {
+    Events.OnCall = [this, Key, Pressed = false](const std::string &Call) mutable {
+      if (!Pressed && Call.rfind("WaitForEvent(WaitForKey,Timer", 0) == 0) {
+        Firmware.ConIn.Type(std::u16string(1, Key));
+        Pressed = true;
+      }
+    };
+  }
+  // Nobody is at the console: the question's time-out runs out.
+  void AnswerNothing() { Events.Waits.push_back({EFI_SUCCESS, 1}); }
 };
+
+// What the question adds to the console, with the key it was answered by.
+inline std::u16string Question(const std::u16string &Echo) {
+  return u"Press Y to go ahead, any other key to cancel (15 s): " + Echo + u"\r\n";
+}
 
 }  // namespace fake

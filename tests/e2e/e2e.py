@@ -66,6 +66,14 @@ IDLE_NORET_B0 = "R66=00 x2 W66=B0 R66=00"
 PENDING_EXT_AC = "R66=01 x2 R62=5A R66=01 W66=AC R66=01 x2 R62=5A"
 PENDING_COMMAND_9E_01 = "R66=01 x2 R62=5A R66=01 W66=9E R66=01 W62=01 R66=01"
 
+# The shell's dump of our two variables once "C9E D01" is enrolled: the list
+# (non-volatile, boot services only) and the copy the OS reads (runtime
+# access, volatile) hold the same bytes.
+DMPSTORE_ENROLLED_C9E_D01 = "".join(
+    "Variable %s 'B62F1C55-D696-4DA7-B814-D715A272D476:%s' DataSize = 0x10\r\n"
+    "  00000000: 43 00 39 00 45 00 20 00-44 00 30 00 31 00 00 00  *C.9.E. .D.0.1...*\r\n" % pair
+    for pair in (("NV+BS", "KelmtraxEveryBoot"), ("RT+BS", "KelmtraxEveryBootRT")))
+
 # CAC I on the EC model at start, with its default settings.
 MODEL_EXT_AC_5A = "R66=00 x2 W66=AC R66=0A x2 R66=08 x2 R66=09 R62=5A"
 
@@ -199,8 +207,13 @@ BOOTS = {
             (1, "KelmtraxBoot.efi C9E D01", "SendEcCommand(0x9E,0x1)\r\nKelmtrax: Success\r\n", IDLE_COMMAND_9E_01,
              "0x0"),
             (2, "KelmtraxBoot.efi --every-boot C9E D01",
+             "Every boot: enrol \"C9E D01\" and add Driver0000 \"Kelmtrax C9E D01\" to DriverOrder: "
+             "KelmtraxDriver.efi will send it to the EC at every boot\r\nEvery boot: nothing is enrolled yet\r\n"
+             "Press Y to go ahead, any other key to cancel (15 s): y\r\n"
              "Every boot: Driver0000 \"Kelmtrax C9E D01\" added to DriverOrder\r\n", "", "0x0"),
         ],
+        # Confirmed at the console.
+        "keys": [("Press Y to go ahead", "y")],
         "status_bytes": b"\x9e",
         "data_bytes": b"\x01",
     },
@@ -211,8 +224,17 @@ BOOTS = {
         # The firmware starts the driver entry before the shell.
         "before_cases": IDLE_COMMAND_9E_01,
         "cases": [
-            (1, "KelmtraxBoot.efi --every-boot off", "Every boot: off; removed Driver0000\r\n", "", "0x0"),
+            # The enrolled list, which the OS cannot see, and its copy, which
+            # it can.
+            # (The shell's dmpstore ends with 0x6 here, whatever it shows.)
+            (1, "dmpstore -guid B62F1C55-D696-4DA7-B814-D715A272D476", DMPSTORE_ENROLLED_C9E_D01, "", "0x6"),
+            (2, "KelmtraxBoot.efi --every-boot off",
+             "Every boot: off: take Driver0000 out of DriverOrder and delete them\r\n"
+             "Every boot: and clear the enrolled list: \"C9E D01\"\r\n"
+             "Press Y to go ahead, any other key to cancel (15 s): y\r\n"
+             "Every boot: off; removed Driver0000\r\nEvery boot: the enrolled list is cleared\r\n", "", "0x0"),
         ],
+        "keys": [("Press Y to go ahead", "y")],
         "status_bytes": b"\x9e",
         "data_bytes": b"\x01",
     },
@@ -270,7 +292,8 @@ def run_shell_boot(name, images, work, state, time_limit, unsigned=None):
     status_readback, data_readback = boot.get("readback", (None, None))
     traced = boot.get("trace", not modelled)
     result = qemu_ovmf.boot(work, [drive], status_readback=status_readback, data_readback=data_readback,
-                            trace=traced, time_limit=time_limit, vars_file=vars_file, model_trace=modelled)
+                            trace=traced, time_limit=time_limit, vars_file=vars_file, keys=boot.get("keys", ()),
+                            model_trace=modelled)
     model_trace = ec_model.Trace(result.model_trace) if modelled else None
     check = Checker()
     check.true("the boot hung: killed after %d s" % time_limit, not result.hung)
@@ -410,7 +433,8 @@ BOOT_ENTRY_LINES = [
 def run_boot_entries(images, unsigned, work, time_limit):
     """Secure Boot with the ovmf package's test key. The entries go straight
     into the variable store (the built-in shell does not start under Secure
-    Boot): the signed driver sends C9E D01 before any boot entry, the
+    Boot), with both commands enrolled: the signed driver sends C9E D01
+    before any boot entry, the
     unsigned one (CAC I) is refused without a word; the boot entries run in
     BootOrder, each returning to the firmware, which carries on with the next
     one and, after the one that succeeds, opens its setup menu."""
@@ -427,6 +451,9 @@ def run_boot_entries(images, unsigned, work, time_limit):
     variables["DriverOrder"] = variable_store.option_order(0x0000, 0x0001)
     variables["BootOrder"] = variable_store.option_order(0x0101, 0x0102, 0x0100)
     variable_store.set_variables(vars_file, variables)
+    # As the owner enrolled them at the console: the signed images run these
+    # without asking.
+    enrol(vars_file, "C9E D01", "CB0")
 
     result = qemu_ovmf.boot(work, [drive], secure=True, time_limit=time_limit, vars_file=vars_file,
                             until=lambda serial: BOOT_ENTRY_LINES[-1] in serial)
@@ -443,6 +470,167 @@ def run_boot_entries(images, unsigned, work, time_limit):
                 "R66=00 x2 W66=9E R66=00 W62=01 R66=00 x3 W66=B0 R66=00")
     check.equal("bytes written to the status/command port", result.status_bytes, b"\x9e\xb0")
     check.equal("bytes written to the data port", result.data_bytes, b"\x01")
+    return check, result
+
+
+def enrol(vars_file, *commands, attributes=variable_store.NV_BS):
+    """Writes the enrolled list into the store as the set-up writes it (with
+    other attributes: an imitation made from the OS)."""
+    variable_store.set_variables(vars_file, {"KelmtraxEveryBoot": b"".join(variable_store.ucs2(c) for c in commands)},
+                                 guid=variable_store.KELMTRAX_VENDOR, attributes=attributes)
+
+
+def app_entry(description, options):
+    return variable_store.load_option(description, variable_store.file_on_drive("\\KelmtraxBoot.efi"),
+                                      variable_store.ucs2(options))
+
+
+def driver_entry(options):
+    return variable_store.load_option("Kelmtrax " + options, variable_store.file_on_drive("\\KelmtraxDriver.efi"),
+                                      variable_store.ucs2(options))
+
+
+def boot_next(number):
+    return {"BootNext": variable_store.option_order(number)}
+
+
+QUESTION = "Press Y to go ahead, any other key to cancel (15 s): "
+ASKED_C9E_D02 = ("Kelmtrax: Secure Boot is on and \"C9E D02\" is not enrolled; this boot entry may have been made "
+                 "from the OS. Send it to the EC?\r\n")
+ASKED_C9E_D01 = ASKED_C9E_D02.replace("D02", "D01")
+IMITATION = ("Kelmtrax: the enrolled list has attributes 0x7: it was written from the OS, not enrolled at this "
+             "console, and counts for nothing; asking at the console\r\n")
+ENROL_SHOWN = ("Every boot: enrol \"C9E D01\" and add Driver0000 \"Kelmtrax C9E D01\" to DriverOrder: "
+               "KelmtraxDriver.efi will send it to the EC at every boot\r\nEvery boot: nothing is enrolled yet\r\n")
+OFF_SHOWN = ("Every boot: off: take Driver0000 out of DriverOrder and delete them\r\n"
+             "Every boot: and clear the enrolled list: \"C9E D01\"\r\n")
+ENROLLED_C9E_D01 = {("KelmtraxEveryBoot", variable_store.KELMTRAX_VENDOR): (variable_store.NV_BS,
+                                                                            variable_store.ucs2("C9E D01"))}
+
+# The owner's authority under Secure Boot with the test key; entries go
+# straight into the store, as an attacker with root in the OS could write
+# them. Each boot: "store" (fresh: a new store; kept: the one the boot
+# before left), the global and our variables written before it, the keys
+# typed at the console, the serial lines in order, the EC traffic, and the
+# variables of ours and the driver entries the store holds afterwards.
+OWNER_BOOTS = {
+    # Nothing the OS wrote reaches the EC: driver entries whose commands are
+    # not enrolled (one is in an imitation of the list), and a BootNext to
+    # the application with nobody at the console; the firmware then moves on
+    # to the next entry.
+    "owner-refusals": {
+        "store": "fresh",
+        "global": {"Driver0000": driver_entry("C9E D01"), "Driver0001": driver_entry("CB0"),
+                   "DriverOrder": variable_store.option_order(0, 1),
+                   "Boot0100": app_entry("Kelmtrax C9E D02", "C9E D02"),
+                   "Boot0101": app_entry("Kelmtrax set-up", "--every-boot"),
+                   "BootOrder": variable_store.option_order(0x101), **boot_next(0x100)},
+        "imitation": ("CB0",),
+        "keys": [],
+        "lines": [IMITATION + ASKED_C9E_D02 + QUESTION + "no key\r\nKelmtrax: cancelled; nothing sent\r\n",
+                  _entry_line("failed to start", 0x100, "Kelmtrax C9E D02", "\\KelmtraxBoot.efi", "Aborted"),
+                  "Every boot: give the command to send (as in --every-boot C9E D01), or off\r\n" +
+                  _entry_line("failed to start", 0x101, "Kelmtrax set-up", "\\KelmtraxBoot.efi", "Invalid Parameter")],
+        "traffic": "",
+        "after": {("KelmtraxEveryBoot", variable_store.KELMTRAX_VENDOR): (variable_store.NV_BS_RT,
+                                                                         variable_store.ucs2("CB0"))},
+    },
+    # The person at the console confirms: the command goes. The enrolled one
+    # in the driver entry went before it without a question.
+    "owner-confirm": {
+        "store": "fresh",
+        "global": {"Driver0000": driver_entry("CB0"), "DriverOrder": variable_store.option_order(0),
+                   "Boot0100": app_entry("Kelmtrax C9E D01", "C9E D01"), **boot_next(0x100)},
+        "enrolled": ("CB0",),
+        "keys": [(QUESTION, "y")],
+        "lines": [ASKED_C9E_D01 + QUESTION + "y\r\nSendEcCommand(0x9E,0x1)\r\nKelmtrax: Success\r\n"],
+        "traffic": "R66=00 x2 W66=B0 R66=00 x3 W66=9E R66=00 W62=01 R66=00",
+    },
+    # Enrolment asked for from the OS (a boot entry and BootNext, as the
+    # docs show with efibootmgr), in four boots on one store.
+    "owner-enrol-1": {  # nobody confirms: nothing is written
+        "store": "fresh",
+        "global": {"Boot0100": app_entry("Kelmtrax every boot", "--every-boot C9E D01"),
+                   "Boot0101": app_entry("Kelmtrax off", "--every-boot off"), **boot_next(0x100)},
+        "keys": [],
+        "lines": [ENROL_SHOWN + QUESTION + "no key\r\nEvery boot: cancelled; nothing changed\r\n" +
+                  _entry_line("failed to start", 0x100, "Kelmtrax every boot", "\\KelmtraxBoot.efi", "Aborted")],
+        "traffic": "",
+        "after": {},
+    },
+    "owner-enrol-2": {  # the next boot sends nothing; the owner confirms
+        "store": "kept",
+        "global": boot_next(0x100),
+        "keys": [(QUESTION, "y")],
+        "lines": [ENROL_SHOWN + QUESTION + "y\r\nEvery boot: Driver0000 \"Kelmtrax C9E D01\" added to DriverOrder\r\n"],
+        "traffic": "",
+        "after": ENROLLED_C9E_D01,
+        "driver_order": [0],
+    },
+    "owner-enrol-3": {  # the driver sends it before the boot entries; off, confirmed
+        "store": "kept",
+        "global": boot_next(0x101),
+        "keys": [(QUESTION, "y")],
+        "lines": [OFF_SHOWN + QUESTION + "y\r\nEvery boot: off; removed Driver0000\r\n"
+                  "Every boot: the enrolled list is cleared\r\n"],
+        "traffic": "R66=00 x2 W66=9E R66=00 W62=01 R66=00",
+        "after": {},
+        "driver_order": [],
+    },
+    "owner-enrol-4": {  # silent
+        "store": "kept",
+        "global": {},
+        "keys": [],
+        "lines": ["BdsDxe: loading Boot"],
+        "traffic": "",
+        "after": {},
+        "driver_order": [],
+    },
+}
+OWNER_VARS = "owner-vars.fd"
+
+
+def run_owner_boot(name, images, unsigned, work, state, time_limit):
+    boot = OWNER_BOOTS[name]
+    key = snakeoil_key(work)
+    drive = os.path.join(work, "drive")
+    os.makedirs(drive)
+    for image in FRONT_IMAGES:
+        sign(os.path.join(unsigned, image), os.path.join(drive, image), key, qemu_ovmf.SNAKEOIL_CERT)
+    os.makedirs(state, exist_ok=True)
+    vars_file = os.path.join(state, OWNER_VARS)
+    if boot["store"] == "fresh":
+        shutil.copyfile(qemu_ovmf.OVMF_VARS_SECURE, vars_file)
+    elif not os.path.exists(vars_file):
+        raise qemu_ovmf.BootError("no variable store from the boot before: %s" % vars_file)
+    if boot["global"]:
+        variable_store.set_variables(vars_file, boot["global"])
+    if "enrolled" in boot:
+        enrol(vars_file, *boot["enrolled"])
+    if "imitation" in boot:
+        enrol(vars_file, *boot["imitation"], attributes=variable_store.NV_BS_RT)
+
+    last = boot["lines"][-1]
+    result = qemu_ovmf.boot(work, [drive], secure=True, time_limit=time_limit, vars_file=vars_file,
+                            keys=boot["keys"], until=lambda serial: last in serial)
+    check = Checker()
+    check.true("the boot hung: killed after %d s" % time_limit, not result.hung)
+    position = 0
+    for line in boot["lines"]:
+        found = result.serial.find(line, position)
+        check.true("no %r after what came before it" % line, found >= 0)
+        position = found if found >= 0 else position
+    check.equal("port traffic", qemu_ovmf.describe(result.trace.get(0, [])), boot["traffic"])
+    stored = variable_store.read_variables(vars_file)
+    if "after" in boot:
+        ours = {key: value for key, value in stored.items()
+                if key[1] == variable_store.KELMTRAX_VENDOR and key[0] == "KelmtraxEveryBoot"}
+        check.equal("the enrolled list in the store", ours, boot["after"])
+    if "driver_order" in boot:
+        order = stored.get(("DriverOrder", variable_store.GLOBAL_VARIABLE))
+        check.equal("DriverOrder", order[1] if order else b"", variable_store.option_order(*boot["driver_order"]))
+        entries = sorted(n for n, g in stored if g == variable_store.GLOBAL_VARIABLE and n.startswith("Driver0"))
+        check.equal("driver entries", entries, ["Driver%04X" % n for n in boot["driver_order"]])
     return check, result
 
 
@@ -482,7 +670,7 @@ def run_hang_check(images, work, time_limit):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--boot", required=True,
-                        choices=sorted(BOOTS) + ["secure-boot", "hang-check", "boot-entries"])
+                        choices=sorted(BOOTS) + sorted(OWNER_BOOTS) + ["secure-boot", "hang-check", "boot-entries"])
     parser.add_argument("--images", required=True, help="folder with the signed Kelmtrax.efi and ShellCompat.efi")
     parser.add_argument("--unsigned", help="folder with the unsigned images (secure-boot)")
     parser.add_argument("--work", required=True, help="parent folder for the boot's files")
@@ -499,6 +687,9 @@ def main():
             check, result = run_hang_check(args.images, work, args.time_limit)
         elif args.boot == "boot-entries":
             check, result = run_boot_entries(args.images, args.unsigned or args.images, work, args.time_limit)
+        elif args.boot in OWNER_BOOTS:
+            check, result = run_owner_boot(args.boot, args.images, args.unsigned or args.images, work,
+                                           args.state or args.work, args.time_limit)
         else:
             check, result = run_shell_boot(args.boot, args.images, work, args.state or args.work,
                                            args.time_limit, unsigned=args.unsigned)

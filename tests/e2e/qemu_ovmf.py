@@ -10,6 +10,7 @@ import os
 import re
 import shutil
 import signal
+import socket
 import subprocess
 import tempfile
 import time
@@ -114,7 +115,7 @@ def _kill_group(process):
 
 
 def boot(work, drives, status_readback=0x00, data_readback=0x5A, secure=False, trace=True, time_limit=180,
-         until=None, echo=None, vars_file=None, model_trace=False):
+         until=None, echo=None, vars_file=None, keys=(), model_trace=False):
     """Boots once and returns a BootResult.
 
     work: an empty folder for the boot's files. drives: folders, each made
@@ -126,7 +127,10 @@ def boot(work, drives, status_readback=0x00, data_readback=0x5A, secure=False, t
     serial output as it comes. vars_file: a variable store that this boot
     uses and keeps, so that a later boot starts from what this one stored;
     it is made from the template when it does not exist yet. Without it
-    every boot starts from a fresh copy of the template. model_trace: an
+    every boot starts from a fresh copy of the template. keys: (text, key)
+    pairs, in order: once the serial console shows the text (after where
+    the pair before found its own), the key is pressed on the emulated
+    keyboard (a QEMU sendkey name such as "y" or "ret"). model_trace: an
     isa-debugcon device at the EC model's trace port, whose text comes back
     as the result's model_trace (see ec_model.py)."""
     require_tools()
@@ -142,8 +146,10 @@ def boot(work, drives, status_readback=0x00, data_readback=0x5A, secure=False, t
         open(path, "wb").close()
 
     machine = "q35,smm=on" if secure else "q35"
+    monitor_path = os.path.join(work, "monitor.sock")
+    monitor = "unix:%s,server=on,wait=off" % monitor_path if keys else "none"
     command = ["qemu-system-x86_64", "-machine", machine, "-m", "256", "-nographic", "-net", "none",
-               "-no-reboot", "-serial", "file:" + serial_path, "-monitor", "none"]
+               "-no-reboot", "-serial", "file:" + serial_path, "-monitor", monitor]
     if secure:
         command += ["-global", "driver=cfi.pflash01,property=secure,value=on"]
     command += ["-drive", "if=pflash,format=raw,unit=0,readonly=on,file=" + code,
@@ -182,10 +188,12 @@ def boot(work, drives, status_readback=0x00, data_readback=0x5A, secure=False, t
                             stderr=open(os.path.join(work, "qemu-stderr.txt"), "wb"), start_new_session=True)
     hung = False
     shown = 0
+    typist = _Typist(monitor_path, keys)
     try:
         while True:
             ended = qemu.poll() is not None
             serial = _read_text(serial_path)
+            typist.type_what_is_due(strip_escapes(serial))
             if echo is not None and len(serial) > shown:
                 echo.write(strip_escapes(serial[shown:]))
                 echo.flush()
@@ -217,6 +225,37 @@ def boot(work, drives, status_readback=0x00, data_readback=0x5A, secure=False, t
                         _read_bytes(status_path), _read_bytes(data_path), seconds, hung)
     result.model_trace = _read_text(model_trace_path) if model_trace else ""
     return result
+
+
+class _Typist:
+    """Presses each key once its text has come up on the serial console,
+    through the QEMU monitor."""
+
+    def __init__(self, monitor_path, keys):
+        self.monitor_path = monitor_path
+        self.keys = list(keys)
+        self.searched_to = 0
+
+    def type_what_is_due(self, serial):
+        while self.keys:
+            text, key = self.keys[0]
+            found = serial.find(text, self.searched_to)
+            if found < 0:
+                return
+            self.searched_to = found + len(text)
+            self.keys.pop(0)
+            with socket.socket(socket.AF_UNIX) as monitor:
+                monitor.connect(self.monitor_path)
+                monitor.sendall(b"sendkey %s\n" % key.encode())
+                # The monitor greets with its prompt and shows it again once
+                # it has carried out the line.
+                monitor.settimeout(5)
+                answer = b""
+                try:
+                    while answer.count(b"(qemu)") < 2:
+                        answer += monitor.recv(4096)
+                except socket.timeout:
+                    pass
 
 
 def _read_text(path):

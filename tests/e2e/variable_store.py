@@ -10,7 +10,10 @@ import struct
 import uuid
 
 GLOBAL_VARIABLE = uuid.UUID("8BE4DF61-93CA-11D2-AA0D-00E098032B8C")
+# The vendor GUID of the enrolled every-boot list and its copy for the OS.
+KELMTRAX_VENDOR = uuid.UUID("B62F1C55-D696-4DA7-B814-D715A272D476")
 NV_BS_RT = 0x7
+NV_BS = 0x3
 LOAD_OPTION_ACTIVE = 0x1
 
 _FV_HEADER_LENGTH_AT = 0x30
@@ -20,8 +23,11 @@ _START_ID = 0x55AA
 # Attributes, MonotonicCount, TimeStamp, PubKeyIndex, NameSize, DataSize,
 # VendorGuid.
 _HEADER = struct.Struct("<HBBIQ16sIII16s")
+# A record's State loses bits as it goes: added (0x3F), then while a new
+# value is written "in deleted transition" (0x3F & 0xFE), then deleted
+# (& 0xFD). The firmware deletes with 0xFD alone, leaving 0x3D.
 _ADDED = 0x3F
-_IN_DELETED_TRANSITION_ADDED = 0x3D
+_IN_DELETED_TRANSITION_ADDED = 0x3E
 _DELETED = 0x3C
 
 
@@ -59,8 +65,8 @@ def option_order(*numbers):
 
 
 def _records(store):
-    """(offset, state, name, guid, end) of every record, and where the free
-    space starts."""
+    """(offset, state, name, guid) of every record, and where the free space
+    starts."""
     start = struct.unpack_from("<H", store, _FV_HEADER_LENGTH_AT)[0] + _STORE_HEADER_SIZE
     offset = start
     records = []
@@ -98,3 +104,19 @@ def set_variables(path, variables, guid=GLOBAL_VARIABLE, attributes=NV_BS_RT):
         free += len(record)
     with open(path, "wb") as stream:
         stream.write(store)
+
+
+def read_variables(path):
+    """{(name, guid): (attributes, value)} of the variables the store holds
+    now (records marked deleted left out)."""
+    with open(path, "rb") as stream:
+        store = stream.read()
+    records, _ = _records(store)
+    found = {}
+    for offset, state, name, guid in records:
+        if state not in (_ADDED, _IN_DELETED_TRANSITION_ADDED):
+            continue
+        _, _, _, attributes, _, _, _, name_size, data_size, _ = _HEADER.unpack_from(store, offset)
+        value_at = offset + _HEADER.size + name_size
+        found[(name, guid)] = (attributes, store[value_at:value_at + data_size])
+    return found

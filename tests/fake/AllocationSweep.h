@@ -15,27 +15,38 @@
 
 namespace fake {
 
-// Returns the path's allocation count.
-template <typename RUN, typename CHECK>
-unsigned SweepAllocationFailures(RUN Run, CHECK Check) {
-  using OUTCOME = decltype(Run(std::declval<FakeFirmware &>()));
+// Returns the path's allocation count. Each run gets a fresh FIXTURE, whose
+// Firmware member is the firmware the failure goes to.
+template <typename FIXTURE, typename RUN, typename CHECK>
+unsigned SweepFixtureAllocationFailures(RUN Run, CHECK Check) {
+  using OUTCOME = decltype(Run(std::declval<FIXTURE &>()));
   unsigned Count = 0;
   OUTCOME Reference{};
   {
-    FakeFirmware Firmware;
-    Reference = Run(Firmware);
-    Count = Firmware.Calls(Service::AllocatePool);
-    EXPECT_TRUE(Firmware.PoolBalanced()) << "with nothing failing";
+    FIXTURE Fixture;
+    Reference = Run(Fixture);
+    Count = Fixture.Firmware.Calls(Service::AllocatePool);
+    EXPECT_TRUE(Fixture.Firmware.PoolBalanced()) << "with nothing failing";
   }
   for (unsigned Nth = 1; Nth <= Count + 1; Nth++) {
     SCOPED_TRACE("allocation " + std::to_string(Nth) + " of " + std::to_string(Count) + " fails");
-    FakeFirmware Firmware;
-    Firmware.FailAllocation(Nth);
-    OUTCOME Got = Run(Firmware);
-    EXPECT_TRUE(Firmware.PoolBalanced());
+    FIXTURE Fixture;
+    Fixture.Firmware.FailAllocation(Nth);
+    OUTCOME Got = Run(Fixture);
+    EXPECT_TRUE(Fixture.Firmware.PoolBalanced());
     Check(Reference, Got, Nth > Count);
   }
   return Count;
+}
+
+struct FIRMWARE_ALONE {
+  FakeFirmware Firmware;
+};
+
+template <typename RUN, typename CHECK>
+unsigned SweepAllocationFailures(RUN Run, CHECK Check) {
+  return SweepFixtureAllocationFailures<FIRMWARE_ALONE>([&](FIRMWARE_ALONE &Alone) { return Run(Alone.Firmware); },
+                                                        Check);
 }
 
 // Whether Got is Want with some of its pieces missing and nothing added.

@@ -175,7 +175,7 @@ EFI_STATUS EFIAPI GetVariable(const CHAR16 *Name, const EFI_GUID *Vendor, UINT32
     return EFI_NOT_FOUND;
   }
   if (Attributes != nullptr) {
-    *Attributes = 0x7;
+    *Attributes = Fw().AttributesOf(Found->first);
   }
   const std::vector<UINT8> &Value = Found->second;
   if (*DataSize < Value.size()) {
@@ -189,8 +189,9 @@ EFI_STATUS EFIAPI GetVariable(const CHAR16 *Name, const EFI_GUID *Vendor, UINT32
   return EFI_SUCCESS;
 }
 
-// A size of 0 deletes, as on firmware; deleting what is not there is
-// EFI_NOT_FOUND.
+// A size of 0, or no attributes, deletes, as on firmware; deleting what is
+// not there is EFI_NOT_FOUND. As the UEFI standard has it, a variable is not
+// written over with other attributes than it has.
 EFI_STATUS EFIAPI SetVariableService(const CHAR16 *Name, const EFI_GUID *Vendor, UINT32 Attributes, UINTN DataSize,
                                      const VOID *Data) {
   EFI_STATUS Status;
@@ -198,9 +199,12 @@ EFI_STATUS EFIAPI SetVariableService(const CHAR16 *Name, const EFI_GUID *Vendor,
     return Status;
   }
   auto Key = std::make_pair(std::u16string(Name), GuidKey(*Vendor));
-  if (DataSize == 0) {
+  if (DataSize == 0 || Attributes == 0) {
     Fw().VariableAttributes.erase(Key);
     return Fw().Variables.erase(Key) == 0 ? EFI_NOT_FOUND : EFI_SUCCESS;
+  }
+  if (Fw().Variables.count(Key) != 0 && Fw().AttributesOf(Key) != Attributes) {
+    return EFI_INVALID_PARAMETER;
   }
   const UINT8 *Bytes = static_cast<const UINT8 *>(Data);
   Fw().Variables[Key] = std::vector<UINT8>(Bytes, Bytes + DataSize);
@@ -366,12 +370,20 @@ RootBridge &FakeFirmware::AddRootBridge() {
 }
 
 
-void FakeFirmware::SetVariable(const std::u16string &Name, const EFI_GUID &Vendor, const std::vector<UINT8> &Data) {
+void FakeFirmware::SetVariable(const std::u16string &Name, const EFI_GUID &Vendor, const std::vector<UINT8> &Data,
+                               UINT32 Attributes) {
   Variables[{Name, GuidKey(Vendor)}] = Data;
+  VariableAttributes[{Name, GuidKey(Vendor)}] = Attributes;
 }
 
-void FakeFirmware::SetVariable(const std::u16string &Name, const EFI_GUID &Vendor, const std::string &Data) {
-  SetVariable(Name, Vendor, std::vector<UINT8>(Data.begin(), Data.end()));
+void FakeFirmware::SetVariable(const std::u16string &Name, const EFI_GUID &Vendor, const std::string &Data,
+                               UINT32 Attributes) {
+  SetVariable(Name, Vendor, std::vector<UINT8>(Data.begin(), Data.end()), Attributes);
+}
+
+UINT32 FakeFirmware::AttributesOf(const std::pair<std::u16string, std::string> &Key) const {
+  auto Found = VariableAttributes.find(Key);
+  return Found == VariableAttributes.end() ? DefaultVariableAttributes : Found->second;
 }
 
 RunResult FakeFirmware::Run(const std::function<EFI_STATUS()> &Entry) {

@@ -113,13 +113,18 @@ class FakeFirmware {
   void ReleaseLeaks();
 
   // --- variables ---
-  // What the image wrote through SetVariable: the attributes of each
-  // variable's last write (a delete removes the entry).
+  // Non-volatile, boot services and runtime access: what the OS can write.
+  static constexpr UINT32 DefaultVariableAttributes = 0x7;
+  // The attributes of each variable as the test or the image last wrote it
+  // (a delete removes the entry); GetVariable answers with them.
   std::map<std::pair<std::u16string, std::string>, UINT32> VariableAttributes;
+  UINT32 AttributesOf(const std::pair<std::u16string, std::string> &Key) const;
   // GetVariable of a variable by this name answers the status instead.
   std::map<std::u16string, EFI_STATUS> VariableReadFailures;
-  void SetVariable(const std::u16string &Name, const EFI_GUID &Vendor, const std::vector<UINT8> &Data);
-  void SetVariable(const std::u16string &Name, const EFI_GUID &Vendor, const std::string &Data);
+  void SetVariable(const std::u16string &Name, const EFI_GUID &Vendor, const std::vector<UINT8> &Data,
+                   UINT32 Attributes = DefaultVariableAttributes);
+  void SetVariable(const std::u16string &Name, const EFI_GUID &Vendor, const std::string &Data,
+                   UINT32 Attributes = DefaultVariableAttributes);
 
   // --- Exit ---
   std::vector<ExitRecord> Exits;

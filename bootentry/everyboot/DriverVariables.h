@@ -32,5 +32,7 @@ BOOLEAN OrderLists(const DRIVER_ORDER *Order, UINT16 Number);
 // variable that cannot be looked at counts as there.
 BOOLEAN IsFreeOptionNumber(const DRIVER_ORDER *Order, UINT16 Number);
 
-// The value of Driver####, in a pool block the caller frees, or null.
-VOID *ReadDriverOption(UINT16 Number, UINTN *Size);
+// The value of Driver####, in a pool block the caller frees; null with the
+// firmware's status (EFI_NOT_FOUND when there is no such variable), or
+// EFI_OUT_OF_RESOURCES.
+EFI_STATUS ReadDriverOption(UINT16 Number, VOID **Value, UINTN *Size);

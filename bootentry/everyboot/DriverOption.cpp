@@ -1,4 +1,4 @@
-#include "bootentry/DriverOption.h"
+#include "bootentry/everyboot/DriverOption.h"
 
 #include "bootentry/UnalignedText.h"
 #include "devpath/NodeFields.h"

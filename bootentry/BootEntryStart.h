@@ -6,7 +6,7 @@
 #include "bootentry/CommandWords.h"
 #include "platform/SystemTable.h"
 
-struct FRONT_START {
+struct BOOT_ENTRY_START {
   EFI_SYSTEM_TABLE *Table;  // the table everything prints through
   COMMAND_WORDS Words;      // freed with FreeCommandWords
   LOAD_OPTIONS_CHECK Check;
@@ -14,4 +14,4 @@ struct FRONT_START {
 
 // EFI_INVALID_PARAMETER when the load options are not text (Check says
 // why); the loaded-image lookup's error, or EFI_OUT_OF_RESOURCES, otherwise.
-EFI_STATUS StartFront(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable, FRONT_START *Start);
+EFI_STATUS StartBootEntry(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable, BOOT_ENTRY_START *Start);

@@ -1,10 +1,10 @@
-#include "bootentry/FrontStart.h"
+#include "bootentry/BootEntryStart.h"
 
 #include "bootentry/SafeConsole.h"
 #include "platform/LoadedImage.h"
 #include "runtime/RuntimeContext.h"
 
-EFI_STATUS StartFront(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable, FRONT_START *Start) {
+EFI_STATUS StartBootEntry(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable, BOOT_ENTRY_START *Start) {
   Start->Table = TableWithSafeConsole(SystemTable);
   Start->Words = {nullptr, 0};
   Start->Check = {LoadOptionsAreText, 0, 0, 0};

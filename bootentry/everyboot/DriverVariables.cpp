@@ -1,4 +1,4 @@
-#include "bootentry/DriverVariables.h"
+#include "bootentry/everyboot/DriverVariables.h"
 
 #include "platform/RuntimeServices.h"
 #include "runtime/Pool.h"
@@ -76,7 +76,7 @@ BOOLEAN IsFreeOptionNumber(const DRIVER_ORDER *Order, UINT16 Number) {
   return Status == EFI_NOT_FOUND;
 }
 
-VOID *ReadDriverOption(UINT16 Number, UINTN *Size) {
+EFI_STATUS ReadDriverOption(UINT16 Number, VOID **Value, UINTN *Size) {
   OPTION_NAME Name = DriverOptionName(Number);
-  return ReadVariable(Name.Text, &EfiGlobalVariableGuid, Size);
+  return ReadVariableStatus(Name.Text, &EfiGlobalVariableGuid, Value, Size);
 }

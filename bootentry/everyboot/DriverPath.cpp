@@ -1,6 +1,6 @@
-#include "bootentry/DriverPath.h"
+#include "bootentry/everyboot/DriverPath.h"
 
-#include "bootentry/DriverOption.h"
+#include "bootentry/everyboot/DriverOption.h"
 #include "bootentry/UnalignedText.h"
 #include "devpath/NodeFields.h"
 #include "platform/LoadedImage.h"

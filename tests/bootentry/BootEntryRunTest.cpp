@@ -43,7 +43,7 @@ void ExpectNoShellRecords(BootEntryFixture &F) {
   EXPECT_EQ(F.Firmware.Find(F.Firmware.ImageHandle, ShellEnvironmentProtocolGuid), nullptr);
 }
 
-TEST(FrontRun, TheApplicationGivesTheToolsOutputThenItsStatusLine) {
+TEST(BootEntryRun, TheApplicationGivesTheToolsOutputThenItsStatusLine) {
   for (const Case &C : Cases()) {
     Outcome Want = RunUnderShell(C.Words, C.SetUp);
     Want.Text += u"Kelmtrax: Success\r\n";
@@ -60,8 +60,11 @@ TEST(FrontRun, TheApplicationGivesTheToolsOutputThenItsStatusLine) {
   }
 }
 
-TEST(FrontRun, TheDriverGivesTheToolsOutputAndAsksToBeUnloaded) {
+TEST(BootEntryRun, TheDriverGivesTheToolsOutputForAnEnrolledCommandAndAsksToBeUnloaded) {
   for (const Case &C : Cases()) {
+    if (C.Words.empty()) {
+      continue;  // no command can be enrolled
+    }
     Outcome Want = RunUnderShell(C.Words, C.SetUp);
     ASSERT_EQ(Want.Status, EFI_SUCCESS);
     Want.Status = EFI_ABORTED;
@@ -69,6 +72,7 @@ TEST(FrontRun, TheDriverGivesTheToolsOutputAndAsksToBeUnloaded) {
     if (C.SetUp) {
       C.SetUp(F.Firmware.Ec);
     }
+    F.Enrol({Joined(C.Words)});
     F.SetOptions(TextOptions(Joined(C.Words)));
     EXPECT_EQ(F.RunDriver(), Want) << Narrow(Joined(C.Words));
     ExpectNoShellRecords(F);
@@ -76,7 +80,7 @@ TEST(FrontRun, TheDriverGivesTheToolsOutputAndAsksToBeUnloaded) {
   }
 }
 
-TEST(FrontRun, ATooledFailurePassesItsStatusOn) {
+TEST(BootEntryRun, ATooledFailurePassesItsStatusOn) {
   // No root bridge: the tool's binding fails with LocateHandle's status.
   Outcome Want = [] {
     FakeFirmware Firmware;
@@ -90,6 +94,8 @@ TEST(FrontRun, ATooledFailurePassesItsStatusOn) {
     FakeDriverModel Model{Firmware};
     FakeEvents Events{Firmware};
     std::vector<UINT8> Options = TextOptions(u"CB0");
+    Firmware.SetVariable(EnrolledListName, KelmtraxVendorGuid, BootEntryFixture::ListValue({u"CB0"}),
+                         EnrolledListAttributes);
     Firmware.LoadedImage.LoadOptions = Options.data();
     Firmware.LoadedImage.LoadOptionsSize = static_cast<UINT32>(Options.size());
     auto Entry = Driver ? KelmtraxDriverMain : KelmtraxBootMain;
@@ -99,12 +105,13 @@ TEST(FrontRun, ATooledFailurePassesItsStatusOn) {
   }
 }
 
-TEST(FrontRun, WithoutAConsoleTheCommandStillRunsAndNothingWaits) {
+TEST(BootEntryRun, WithoutAConsoleTheCommandStillRunsAndNothingWaits) {
   Outcome Want = RunUnderShell({u"C9E", u"D01"});
   for (bool Driver : {false, true}) {
     BootEntryFixture F;
     F.Firmware.SystemTable.ConOut = nullptr;
     F.Firmware.SystemTable.StdErr = nullptr;
+    F.Enrol({u"C9E D01"});
     F.SetOptions(TextOptions(u"C9E D01"));
     Outcome Got = Driver ? F.RunDriver() : F.RunApplication();
     EXPECT_EQ(Got.Traffic, Want.Traffic);
@@ -115,7 +122,7 @@ TEST(FrontRun, WithoutAConsoleTheCommandStillRunsAndNothingWaits) {
   }
 }
 
-TEST(FrontRun, TheApplicationWaitsForAKeyOrFiveSeconds) {
+TEST(BootEntryRun, TheApplicationWaitsForAKeyOrFiveSeconds) {
   const std::vector<std::string> Pause = {"CreateEvent(80000000,0,null) = Timer1", "SetTimer(Timer1,Relative,50000000)",
                                           "WaitForEvent(WaitForKey,Timer1) = 1", "CloseEvent(Timer1)"};
   {
@@ -138,7 +145,7 @@ TEST(FrontRun, TheApplicationWaitsForAKeyOrFiveSeconds) {
   }
 }
 
-TEST(FrontRun, OptionsThatAreNotTextSendNothing) {
+TEST(BootEntryRun, OptionsThatAreNotTextSendNothing) {
   struct BadCase {
     std::vector<UINT8> Options;
     std::u16string Line;
@@ -162,9 +169,10 @@ TEST(FrontRun, OptionsThatAreNotTextSendNothing) {
   }
 }
 
-TEST(FrontRun, AFailedInstallLeavesNothingAndRunsNothing) {
+TEST(BootEntryRun, AFailedInstallLeavesNothingAndRunsNothing) {
   for (unsigned Failing : {1u, 2u}) {
     BootEntryFixture F;
+    F.Enrol({u"CB0"});
     F.SetOptions(TextOptions(u"CB0"));
     F.Model.FailCall(DriverService::InstallProtocolInterface, Failing, EFI_OUT_OF_RESOURCES);
     Outcome Got = F.RunDriver();
