@@ -1,9 +1,10 @@
 #include "bootentry/BootEntryMain.h"
+#include "bootentry/BootEntryStart.h"
+#include "bootentry/EcOutcomeReport.h"
+#include "bootentry/ToolRun.h"
 #include "bootentry/everyboot/Approval.h"
 #include "bootentry/everyboot/EnrolledCommands.h"
 #include "bootentry/everyboot/EveryBoot.h"
-#include "bootentry/BootEntryStart.h"
-#include "bootentry/ToolRun.h"
 #include "print/EventWait.h"
 #include "print/Print.h"
 
@@ -61,8 +62,9 @@ extern "C" EFI_STATUS EFIAPI KelmtraxBootMain(EFI_HANDLE ImageHandle, EFI_SYSTEM
   } else {
     Status = ApproveApplicationCommand(&Start.Words);
     if (!IsError(Status)) {
-      Status = RunToolHere(ImageHandle, Start.Table, &Start.Words);
-      PrintToConsole(u"Kelmtrax: %r\n", Status);
+      const CHAR16 *EcLine = nullptr;
+      Status = StatusWithEcOutcome(RunToolHere(ImageHandle, Start.Table, &Start.Words), &EcLine);
+      PrintToConsole(EcLine != nullptr ? EcLine : u"Kelmtrax: %r\n", Status);
     }
   }
   FreeCommandWords(&Start.Words);

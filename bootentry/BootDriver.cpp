@@ -1,5 +1,6 @@
 #include "bootentry/BootEntryMain.h"
 #include "bootentry/BootEntryStart.h"
+#include "bootentry/EcOutcomeReport.h"
 #include "bootentry/ToolRun.h"
 #include "bootentry/everyboot/Approval.h"
 #include "bootentry/everyboot/EnrolledCommands.h"
@@ -23,7 +24,9 @@ extern "C" EFI_STATUS EFIAPI KelmtraxDriverMain(EFI_HANDLE ImageHandle, EFI_SYST
     Status = ApproveDriverCommand(&Start.Words);
   }
   if (!IsError(Status)) {
-    Status = RunToolHere(ImageHandle, Start.Table, &Start.Words);
+    // Nobody may see the console this early: the status says it all.
+    const CHAR16 *EcLine = nullptr;
+    Status = StatusWithEcOutcome(RunToolHere(ImageHandle, Start.Table, &Start.Words), &EcLine);
   }
   FreeCommandWords(&Start.Words);
   return IsError(Status) ? Status : DriverDoneStatus;

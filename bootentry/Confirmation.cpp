@@ -42,3 +42,13 @@ CONFIRMATION ConfirmAtConsole() {
   PrintToConsole(u"%c\n", Echo);
   return IsYes(Key.UnicodeChar) ? Confirmed : ConfirmRefused;
 }
+
+EFI_STATUS ConfirmOrCancel(const CHAR16 *Prefix, const CHAR16 *Outcome) {
+  CONFIRMATION Answer = ConfirmAtConsole();
+  if (Answer == Confirmed) {
+    return EFI_SUCCESS;
+  }
+  PrintToConsole(Answer == ConfirmNoConsole ? u"%s: no console to confirm at; %s\n" : u"%s: cancelled; %s\n", Prefix,
+                 Outcome);
+  return EFI_ABORTED;
+}

@@ -3,7 +3,7 @@
 // presses by chance, pressed after the question was shown.
 #pragma once
 
-#include "platform/EfiTypes.h"
+#include "platform/EfiStatus.h"
 
 enum CONFIRMATION {
   Confirmed,          // Y or y
@@ -20,3 +20,8 @@ constexpr UINTN ConfirmTimeoutSeconds = 15;
 // shown what is to be done), waits for one key and echoes it. Asks nothing
 // without a console and keyboard.
 CONFIRMATION ConfirmAtConsole();
+
+// Asks; EFI_SUCCESS once confirmed. Otherwise one line after Prefix says
+// the step was cancelled (or that there is no console to ask at) and what
+// became of it, Outcome ("nothing sent"), and the answer is EFI_ABORTED.
+EFI_STATUS ConfirmOrCancel(const CHAR16 *Prefix, const CHAR16 *Outcome);

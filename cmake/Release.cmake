@@ -1,6 +1,7 @@
 # The release folder, <build>/release: the signed images, the certificate they
 # are signed with (PEM and DER), a sample startup.nsh, how to put it all on a
-# USB stick with the guides, and SHA256SUMS over all of it. Never
+# USB stick with the guides, the Authenticode hashes of earlier shell-less
+# images for dbx, and SHA256SUMS over all of it. Never
 # a private key. It is made afresh from its inputs whenever one changes, so
 # nothing stale stays in it.
 set(KELMTRAX_RELEASE_DIR ${CMAKE_BINARY_DIR}/release)
@@ -10,7 +11,8 @@ foreach(Image IN LISTS KELMTRAX_EFI_IMAGES)
   list(APPEND ReleaseFiles ${CMAKE_BINARY_DIR}/signed/${Image}.efi)
 endforeach()
 list(APPEND ReleaseFiles ${KELMTRAX_SIGNED_CERT} ${KELMTRAX_SIGNED_CERT_DER}
-     ${CMAKE_SOURCE_DIR}/release/README.txt ${CMAKE_SOURCE_DIR}/docs/real-hardware.md
+     ${CMAKE_SOURCE_DIR}/release/README.txt ${CMAKE_SOURCE_DIR}/release/earlier-images.sha256
+     ${CMAKE_SOURCE_DIR}/docs/real-hardware.md
      ${CMAKE_SOURCE_DIR}/docs/without-a-shell.md)
 set(ReleaseScripts ${CMAKE_SOURCE_DIR}/release/startup.nsh)
 

@@ -66,6 +66,7 @@ set(KELMTRAX_BOOTENTRY_SOURCES
   bootentry/BootEntryStart.cpp
   bootentry/CommandWords.cpp
   bootentry/Confirmation.cpp
+  bootentry/EcOutcomeReport.cpp
   bootentry/SafeConsole.cpp
   bootentry/SecureBoot.cpp
   bootentry/ToolRun.cpp

@@ -62,11 +62,5 @@ EFI_STATUS ApproveApplicationCommand(const COMMAND_WORDS *Words) {
   PrintToConsole(u"Kelmtrax: Secure Boot is on and \"");
   PrintCommand(Words);
   PrintToConsole(u"\" is not enrolled; this boot entry may have been made from the OS. Send it to the EC?\n");
-  CONFIRMATION Answer = ConfirmAtConsole();
-  if (Answer == Confirmed) {
-    return EFI_SUCCESS;
-  }
-  PrintToConsole(Answer == ConfirmNoConsole ? u"Kelmtrax: no console to confirm at; nothing sent\n"
-                                            : u"Kelmtrax: cancelled; nothing sent\n");
-  return EFI_ABORTED;
+  return ConfirmOrCancel(u"Kelmtrax", u"nothing sent");
 }

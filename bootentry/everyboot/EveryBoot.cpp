@@ -83,18 +83,6 @@ EFI_STATUS InstallEntry(DRIVER_ORDER *Order, UINT16 Number, const VOID *Option, 
   return EFI_SUCCESS;
 }
 
-// Only a person at the console lets the set-up change what runs at every
-// boot: the boot entry that asked may have been made from the OS.
-EFI_STATUS ConfirmChange() {
-  CONFIRMATION Answer = ConfirmAtConsole();
-  if (Answer == Confirmed) {
-    return EFI_SUCCESS;
-  }
-  PrintToConsole(Answer == ConfirmNoConsole ? u"Every boot: no console to confirm at; nothing changed\n"
-                                            : u"Every boot: cancelled; nothing changed\n");
-  return EFI_ABORTED;
-}
-
 // A list the set-up cannot build on is left for "off" to clear.
 bool ListIsUsable(const ENROLLED_LIST *List) {
   return List->State == EnrolledListAbsent || List->State == EnrolledListValid;
@@ -211,7 +199,8 @@ EFI_STATUS AddEntry(EFI_HANDLE ImageHandle, const COMMAND_WORDS *Words) {
     Status = EFI_ACCESS_DENIED;
   } else {
     ShowNewEntry(&List, &Entry);
-    Status = ConfirmChange();
+    // The boot entry that asked may have been made from the OS.
+    Status = ConfirmOrCancel(u"Every boot", u"nothing changed");
     if (!IsError(Status)) {
       Status = WriteNewEntry(&Order, &List, &Entry);
     }
@@ -344,7 +333,7 @@ EFI_STATUS RemoveEntries() {
     PrintToConsole(u"Every boot: off; nothing is enrolled and no entry of ours is in DriverOrder\n");
   } else if (!IsError(Status)) {
     ShowRemoval(Ours, Removed, &List);
-    Status = ConfirmChange();
+    Status = ConfirmOrCancel(u"Every boot", u"nothing changed");
     if (!IsError(Status)) {
       Status = RemoveAll(&Order, Kept, Ours, Removed, ListStands);
     }

@@ -145,6 +145,40 @@ TEST(BootEntryRun, TheApplicationWaitsForAKeyOrFiveSeconds) {
   }
 }
 
+// The tool keeps its status when the EC does not answer; the shell-less
+// images say at which step it gave up and end with EFI_TIMEOUT.
+TEST(BootEntryRun, AnEcThatDoesNotAnswerEndsTheRunWithATimeOut) {
+  struct EcCase {
+    std::vector<std::u16string> Words;
+    EcSetUp SetUp;
+    std::u16string Line;
+  };
+  const EcCase EcCases[] = {
+      {{u"CB0"}, [](EcModel &Ec) { Ec.StuckStatus = 0xFF; },  // no EC at all
+       u"Kelmtrax: the EC stayed busy (IBF set); the command was not sent\r\n"},
+      {{u"C9E", u"D01"}, [](EcModel &Ec) { Ec.BusyReadsAfterWrite = ~0u; },
+       u"Kelmtrax: the EC did not take the command (IBF stayed set)\r\n"},
+      {{u"C9E", u"D01"}, [](EcModel &Ec) { Ec.BusyReadsAfterData = ~0u; },
+       u"Kelmtrax: the EC did not take the data byte (IBF stayed set)\r\n"},
+      {{u"CAC", u"I"}, nullptr, u"Kelmtrax: the EC did not answer (OBF never set)\r\n"},
+  };
+  for (const EcCase &C : EcCases) {
+    Outcome Tool = RunUnderShell(C.Words, C.SetUp);
+    ASSERT_EQ(Tool.Status, EFI_SUCCESS);
+    for (bool Driver : {false, true}) {
+      SCOPED_TRACE(Narrow(C.Line) + (Driver ? " (driver)" : " (application)"));
+      BootEntryFixture F;
+      if (C.SetUp) {
+        C.SetUp(F.Firmware.Ec);
+      }
+      F.Enrol({Joined(C.Words)});
+      F.SetOptions(TextOptions(Joined(C.Words)));
+      Outcome Got = Driver ? F.RunDriver() : F.RunApplication();
+      EXPECT_EQ(Got, (Outcome{Tool.Text + (Driver ? u"" : C.Line), Tool.Traffic, EFI_TIMEOUT, false}));
+    }
+  }
+}
+
 TEST(BootEntryRun, OptionsThatAreNotTextSendNothing) {
   struct BadCase {
     std::vector<UINT8> Options;

@@ -10,6 +10,9 @@ boot of the firmware, and one ctest test:
   secure-boot  Secure Boot with the ovmf package's test key: signed starts,
                unsigned and altered are refused
   hang-check   the harness kills a boot that never ends and calls it hung
+  shellless-stuck, shellless-absent
+               KelmtraxBoot.efi from the shell with an EC that never clears
+               IBF, and with none: it says so and ends with EFI_TIMEOUT
   every-boot-1 KelmtraxBoot.efi from the shell with arguments, then its
                set-up mode makes a Driver#### entry (the store is kept)
   every-boot-2 the next boot: the firmware starts the driver entry before
@@ -20,6 +23,14 @@ boot of the firmware, and one ctest test:
                Boot#### entries with optional data, unsigned ones are
                refused, 8-bit options get the clear error and no traffic,
                and the firmware carries on after each entry
+  owner-refusals, owner-confirm, owner-enrol-1..4
+               Secure Boot, entries an attacker in the OS could write: the
+               driver sends only enrolled commands (an imitated list counts
+               for nothing), the application asks before any other command
+               and a confirming key typed through QEMU lets it go, and
+               enrolment and off change nothing until confirmed
+  revoked      Secure Boot with the images' Authenticode hashes in dbx, as
+               the docs add earlier releases': the firmware refuses them
   model-commands  the EC model (EcModel.efi, unsigned, loaded from the
                shell before the tool) with its default settings: every
                command form, the ACPI commands and the vendor ones, an
@@ -125,7 +136,33 @@ BOOTS = {
         "status_bytes": b"",
         "data_bytes": b"",
     },
-        # The EC model's boots. The model answers the EC ports itself, so the
+    # The shell-less application says when the EC did not answer, and ends
+    # with EFI_TIMEOUT (0x12); the tool alone keeps its own status.
+    "shellless-stuck": {
+        "readback": (0x02, 0x5A),
+        "images": FRONT_IMAGES,
+        "trace": False,
+        "cases": [
+            (1, "KelmtraxBoot.efi CB0",
+             "SendEcCmdNoRet(0xB0)\r\nKelmtrax: the EC stayed busy (IBF set); the command was not sent\r\n", None,
+             "0x12"),
+        ],
+        "status_bytes": b"",
+        "data_bytes": b"",
+    },
+    "shellless-absent": {
+        "readback": (None, None),
+        "images": FRONT_IMAGES,
+        "trace": False,
+        "cases": [
+            (1, "KelmtraxBoot.efi CAC I",
+             "0 = SendEcCmdExt(0xAC)\r\nKelmtrax: the EC stayed busy (IBF set); the command was not sent\r\n", None,
+             "0x12"),
+        ],
+        "status_bytes": b"",
+        "data_bytes": b"",
+    },
+    # The EC model's boots. The model answers the EC ports itself, so the
     # boot has no static EC devices and the traffic comes from its trace.
     # Its default settings: IBF for 2 status reads after each byte, OBF 2
     # reads after that; status bit 3 (CMD) follows the last byte written,
@@ -634,6 +671,56 @@ def run_owner_boot(name, images, unsigned, work, state, time_limit):
     return check, result
 
 
+def dbx_from_hash_lines(lines, work):
+    """The signature list the docs build for dbx from lines in the release's
+    earlier-images.sha256 format, with sbsiglist, one list per hash."""
+    lists = b""
+    for number, line in enumerate(lines):
+        digest = bytes.fromhex(line.split()[0])
+        raw = os.path.join(work, "hash-%d.bin" % number)
+        with open(raw, "wb") as stream:
+            stream.write(digest)
+        listed = os.path.join(work, "hash-%d.esl" % number)
+        subprocess.run(["sbsiglist", "--owner", "11111111-2222-3333-4444-555555555555", "--type", "sha256",
+                        "--output", listed, raw], check=True, stdout=subprocess.DEVNULL)
+        lists += open(listed, "rb").read()
+    return lists
+
+
+def run_revoked(images, unsigned, work, time_limit):
+    """Secure Boot: an owner who put the images' Authenticode hashes in dbx,
+    as the docs do for earlier releases, has the firmware refuse them even
+    though their signature is trusted and their command enrolled. The hashes
+    come from scripts/authenticode-hash in the release list's format."""
+    key = snakeoil_key(work)
+    drive = os.path.join(work, "drive")
+    os.makedirs(drive)
+    for image in FRONT_IMAGES:
+        sign(os.path.join(unsigned, image), os.path.join(drive, image), key, qemu_ovmf.SNAKEOIL_CERT)
+    hasher = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "authenticode-hash")
+    lines = subprocess.run([sys.executable, hasher] + [os.path.join(drive, image) for image in FRONT_IMAGES],
+                           check=True, stdout=subprocess.PIPE, text=True).stdout.splitlines()
+    vars_file = os.path.join(work, "vars.fd")
+    shutil.copyfile(qemu_ovmf.OVMF_VARS_SECURE, vars_file)
+    variable_store.set_variables(vars_file, {
+        "Driver0000": driver_entry("C9E D01"), "DriverOrder": variable_store.option_order(0),
+        "Boot0100": app_entry("Kelmtrax CB0", "CB0"), "BootOrder": variable_store.option_order(0x100)})
+    enrol(vars_file, "C9E D01", "CB0")
+    # dbx is an authenticated variable; the store takes its list as the
+    # firmware would keep it after an authenticated append.
+    variable_store.set_variables(vars_file, {"dbx": dbx_from_hash_lines(lines, work)},
+                                 guid=variable_store.IMAGE_SECURITY_DATABASE,
+                                 attributes=variable_store.NV_BS_RT_TIME_AUTH)
+    refused = _entry_line("failed to load", 0x100, "Kelmtrax CB0", "\\KelmtraxBoot.efi", "Access Denied")
+    result = qemu_ovmf.boot(work, [drive], secure=True, time_limit=time_limit, vars_file=vars_file,
+                            until=lambda serial: refused in serial)
+    check = Checker()
+    check.true("the boot hung: killed after %d s" % time_limit, not result.hung)
+    check.true("no %r" % refused, refused in result.serial)
+    check.equal("port traffic", qemu_ovmf.describe(result.trace.get(0, [])), "")
+    return check, result
+
+
 def processes_mentioning(text):
     """Ids of the processes whose command line contains the text."""
     found = []
@@ -670,7 +757,8 @@ def run_hang_check(images, work, time_limit):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--boot", required=True,
-                        choices=sorted(BOOTS) + sorted(OWNER_BOOTS) + ["secure-boot", "hang-check", "boot-entries"])
+                        choices=sorted(BOOTS) + sorted(OWNER_BOOTS) + ["secure-boot", "hang-check", "boot-entries",
+                                                                       "revoked"])
     parser.add_argument("--images", required=True, help="folder with the signed Kelmtrax.efi and ShellCompat.efi")
     parser.add_argument("--unsigned", help="folder with the unsigned images (secure-boot)")
     parser.add_argument("--work", required=True, help="parent folder for the boot's files")
@@ -687,6 +775,8 @@ def main():
             check, result = run_hang_check(args.images, work, args.time_limit)
         elif args.boot == "boot-entries":
             check, result = run_boot_entries(args.images, args.unsigned or args.images, work, args.time_limit)
+        elif args.boot == "revoked":
+            check, result = run_revoked(args.images, args.unsigned or args.images, work, args.time_limit)
         elif args.boot in OWNER_BOOTS:
             check, result = run_owner_boot(args.boot, args.images, args.unsigned or args.images, work,
                                            args.state or args.work, args.time_limit)

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks the release folder: exactly the files a release ships (the given
 signed images, the certificate in PEM and DER, README.txt, the two guides,
-startup.nsh, SHA256SUMS), every checksum in SHA256SUMS right and every
+startup.nsh, the Authenticode hashes of earlier images that owners add to
+dbx, SHA256SUMS), every checksum in SHA256SUMS right and every
 file listed, no private key in any file, each image accepted by sbverify with
 the released certificate and the same bytes as the build's signed image, the
 DER certificate the same as the PEM one, and startup.nsh with CR LF line ends.
@@ -12,11 +13,13 @@ import base64
 import hashlib
 import os
 import re
+import runpy
 import subprocess
 import sys
 
-FIXED_FILES = ["README.txt", "SHA256SUMS", "real-hardware.md", "signing-cert.der", "signing-cert.pem", "startup.nsh",
-               "without-a-shell.md"]
+FIXED_FILES = ["README.txt", "SHA256SUMS", "earlier-images.sha256", "real-hardware.md", "signing-cert.der",
+               "signing-cert.pem", "startup.nsh", "without-a-shell.md"]
+EARLIER_LINE = re.compile(r"^([0-9a-f]{64})  ([0-9a-f]{7})/(KelmtraxBoot|KelmtraxDriver)\.efi$")
 PRIVATE_KEY = re.compile(rb"PRIVATE KEY")
 SUM_LINE = re.compile(r"^([0-9a-f]{64})  (\S+)$")
 
@@ -63,6 +66,18 @@ def check(release, signed, images):
     body = re.search(r"-----BEGIN CERTIFICATE-----(.*?)-----END CERTIFICATE-----", pem, re.S)
     if body is None or base64.b64decode("".join(body.group(1).split())) != read(release, "signing-cert.der"):
         problems.append("signing-cert.der is not the certificate in signing-cert.pem")
+
+    # What owners put in dbx: well-formed lines, and never an image of this
+    # release (dbx would then refuse it).
+    authenticode = runpy.run_path(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
+                                               "authenticode-hash"))["authenticode_sha256"]
+    current = {authenticode(read(release, image)) for image in images}
+    for line in read(release, "earlier-images.sha256").decode("ascii").splitlines():
+        match = EARLIER_LINE.match(line)
+        if not match:
+            problems.append("earlier-images.sha256 line not in its format: %r" % line)
+        elif match.group(1) in current:
+            problems.append("earlier-images.sha256 lists an image of this release: %r" % line)
 
     script = read(release, "startup.nsh")
     if script.count(b"\n") == 0 or script.count(b"\r\n") != script.count(b"\n"):

@@ -11,6 +11,9 @@ import subprocess
 import sys
 
 SBAT_HEADER = "sbat,1,SBAT Version,sbat,1,https://github.com/rhboot/shim/blob/main/SBAT.md"
+# Images of generation 1 sent EC commands that nobody at the console had
+# authorised; a revocation of "kelmtrax,2" must refuse them and no later one.
+SBAT_GENERATION = "2"
 
 
 def sections(data):
@@ -58,6 +61,8 @@ def check(name, signed_dir, unsigned_dir, work, cert):
         problems.append("%s: .sbat does not start with the SBAT header record: %r" % (name, records[:1]))
     if len(records) < 2 or records[1].split(",")[0] != "kelmtrax" or len(records[1].split(",")) != 6:
         problems.append("%s: .sbat has no six-field kelmtrax record: %r" % (name, records[1:]))
+    elif records[1].split(",")[1] != SBAT_GENERATION:
+        problems.append("%s: .sbat generation is %s, not %s" % (name, records[1].split(",")[1], SBAT_GENERATION))
     return problems
 
 
