@@ -81,3 +81,12 @@ set(KELMTRAX_BOOTENTRY_SOURCES
   bootentry/everyboot/EnrolledCommands.cpp
   bootentry/everyboot/EveryBoot.cpp
 )
+
+# The ACPI EC model for the demo and the end-to-end suite: the EcModel.efi
+# driver and a host library for its tests. Not a shipped image.
+set(KELMTRAX_ECMODEL_SOURCES
+  ecmodel/AcpiEcModel.cpp
+  ecmodel/ModelStart.cpp
+  ecmodel/ModelTrace.cpp
+  ecmodel/RootBridgeHook.cpp
+)

@@ -31,6 +31,14 @@ boot of the firmware, and one ctest test:
                enrolment and off change nothing until confirmed
   revoked      Secure Boot with the images' Authenticode hashes in dbx, as
                the docs add earlier releases': the firmware refuses them
+  model-commands  the EC model (EcModel.efi, unsigned, loaded from the
+               shell before the tool) with its default settings: every
+               command form, the ACPI commands and the vendor ones, an
+               unread RD_EC answer drained by the next command
+  model-busy   the model holding IBF for 200,000 status reads per byte
+  model-pending  the model with a stale byte and an event pending at start
+               The model boots check the model's own trace: exact traffic
+               per case and no rule of the handshake broken in the boot.
 
 The expected texts and port traffic are the tool's; %lasterror% in the shell
 shows an exit status without its top bit (EFI_UNSUPPORTED reads 0x3)."""
@@ -43,6 +51,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import ec_model  # noqa: E402
 import qemu_ovmf  # noqa: E402
 import variable_store  # noqa: E402
 
@@ -75,6 +84,9 @@ DMPSTORE_ENROLLED_C9E_D01 = "".join(
     "Variable %s 'B62F1C55-D696-4DA7-B814-D715A272D476:%s' DataSize = 0x10\r\n"
     "  00000000: 43 00 39 00 45 00 20 00-44 00 30 00 31 00 00 00  *C.9.E. .D.0.1...*\r\n" % pair
     for pair in (("NV+BS", "KelmtraxEveryBoot"), ("RT+BS", "KelmtraxEveryBootRT")))
+
+# CAC I on the EC model at start, with its default settings.
+MODEL_EXT_AC_5A = "R66=00 x2 W66=AC R66=0A x2 R66=08 x2 R66=09 R62=5A"
 
 # (case, command line, console text, port traffic, %lasterror%)
 BOOTS = {
@@ -150,6 +162,77 @@ BOOTS = {
         "status_bytes": b"",
         "data_bytes": b"",
     },
+    # The EC model's boots. The model answers the EC ports itself, so the
+    # boot has no static EC devices and the traffic comes from its trace.
+    # Its default settings: IBF for 2 status reads after each byte, OBF 2
+    # reads after that; status bit 3 (CMD) follows the last byte written,
+    # 0x10 is BURST and 0x20 SCI_EVT.
+    "model-commands": {
+        "model": ec_model.settings(),
+        "cases": [
+            (None, ec_model.LOAD),
+            (None, LOAD_DRIVER),
+            # The vendor setting at RAM 0x9E reads 5A until 9E stores another.
+            (1, "Kelmtrax.efi CAC I", "5A = SendEcCmdExt(0xAC)\r\n", MODEL_EXT_AC_5A, "0x0"),
+            (2, "Kelmtrax.efi C9E D01", "SendEcCommand(0x9E,0x1)\r\n",
+             "R66=08 x2 W66=9E R66=0A x2 R66=08 W62=01 R66=02 x2 R66=00", "0x0"),
+            (3, "Kelmtrax.efi D02 C9E", "SendEcCommand(0x9E,0x2)\r\n",
+             "R66=00 x2 W66=9E R66=0A x2 R66=08 W62=02 R66=02 x2 R66=00", "0x0"),
+            (4, "Kelmtrax.efi CAC I", "2 = SendEcCmdExt(0xAC)\r\n",
+             "R66=00 x2 W66=AC R66=0A x2 R66=08 x2 R66=09 R62=02", "0x0"),
+            # RD_EC of RAM 0x10 (which holds 0x10): the answer is not read,
+            # and the next command drains it once OBF shows.
+            (5, "Kelmtrax.efi C80 D10", "SendEcCommand(0x80,0x10)\r\n",
+             "R66=08 x2 W66=80 R66=0A x2 R66=08 W62=10 R66=02 x2 R66=00", "0x0"),
+            # B0 raises an event (SCI_EVT) whose query value is B0.
+            (6, "Kelmtrax.efi CB0", "SendEcCmdNoRet(0xB0)\r\n",
+             "R66=00 R66=01 R62=10 R66=00 W66=B0 R66=2A x2 R66=28", "0x0"),
+            (7, "Kelmtrax.efi C84 I", "B0 = SendEcCmdExt(0x84)\r\n",
+             "R66=28 x2 W66=84 R66=0A x2 R66=08 x2 R66=09 R62=B0", "0x0"),
+            (8, "Kelmtrax.efi C84 I", "0 = SendEcCmdExt(0x84)\r\n",
+             "R66=08 x2 W66=84 R66=0A x2 R66=08 x2 R66=09 R62=00", "0x0"),
+            # BE_EC answers 0x90; in burst mode IBF never shows; BD_EC ends it.
+            (9, "Kelmtrax.efi C82 I", "90 = SendEcCmdExt(0x82)\r\n",
+             "R66=08 x2 W66=82 R66=1A x2 R66=18 x2 R66=19 R62=90", "0x0"),
+            (10, "Kelmtrax.efi C9E D03", "SendEcCommand(0x9E,0x3)\r\n", "R66=18 x2 W66=9E R66=18 W62=03 R66=10",
+             "0x0"),
+            (11, "Kelmtrax.efi C83", "SendEcCmdNoRet(0x83)\r\n", "R66=10 x2 W66=83 R66=08", "0x0"),
+            (None, ec_model.END),
+        ],
+        "status_bytes": b"",
+        "data_bytes": b"",
+    },
+    "model-busy": {
+        "model": ec_model.settings(busy_reads=200000),
+        "cases": [
+            (None, ec_model.LOAD),
+            (None, LOAD_DRIVER),
+            (1, "Kelmtrax.efi C9E D01", "SendEcCommand(0x9E,0x1)\r\n",
+             "R66=00 x2 W66=9E R66=0A x200000 R66=08 W62=01 R66=02 x200000 R66=00", "0x0"),
+            (2, "Kelmtrax.efi CAC I", "1 = SendEcCmdExt(0xAC)\r\n",
+             "R66=00 x2 W66=AC R66=0A x200000 R66=08 x2 R66=09 R62=01", "0x0"),
+            (3, "Kelmtrax.efi CB0", "SendEcCmdNoRet(0xB0)\r\n", "R66=08 x2 W66=B0 R66=2A x200000 R66=28", "0x0"),
+            (None, ec_model.END),
+        ],
+        "status_bytes": b"",
+        "data_bytes": b"",
+    },
+    "model-pending": {
+        "model": ec_model.settings(stale=0x77, query=0x42),
+        "cases": [
+            (None, ec_model.LOAD),
+            (None, LOAD_DRIVER),
+            # The stale byte is drained before the command; QR_EC answers
+            # the pending event and clears SCI_EVT.
+            (1, "Kelmtrax.efi C84 I", "42 = SendEcCmdExt(0x84)\r\n",
+             "R66=21 x2 R62=77 R66=20 W66=84 R66=0A x2 R66=08 x2 R66=09 R62=42", "0x0"),
+            (2, "Kelmtrax.efi C84 I", "0 = SendEcCmdExt(0x84)\r\n",
+             "R66=08 x2 W66=84 R66=0A x2 R66=08 x2 R66=09 R62=00", "0x0"),
+            (None, ec_model.END),
+        ],
+        "status_bytes": b"",
+        "data_bytes": b"",
+    },
     # The every-boot boots run in this order on one variable store ("vars":
     # "fresh" starts it, "kept" goes on with it). The application prints the
     # tool's lines and its status line, then waits five seconds for a key.
@@ -217,12 +300,17 @@ class Checker:
             self.failures.append(what)
 
 
-def run_shell_boot(name, images, work, state, time_limit):
+def run_shell_boot(name, images, work, state, time_limit, unsigned=None):
     boot = BOOTS[name]
     drive = os.path.join(work, "drive")
     os.makedirs(drive)
     for image in boot.get("images", TOOL_IMAGES):
         shutil.copyfile(os.path.join(images, image), os.path.join(drive, image))
+    modelled = "model" in boot
+    if modelled:
+        # Not a shipped image: it is never signed, and this boot has no
+        # Secure Boot.
+        shutil.copyfile(os.path.join(unsigned or images, ec_model.IMAGE), os.path.join(drive, ec_model.IMAGE))
     vars_file = None
     if "vars" in boot:
         vars_file = os.path.join(state, EVERY_BOOT_VARS)
@@ -230,14 +318,20 @@ def run_shell_boot(name, images, work, state, time_limit):
             os.remove(vars_file)
         elif boot["vars"] == "kept" and not os.path.exists(vars_file):
             raise qemu_ovmf.BootError("no variable store from the boot before: %s" % vars_file)
+    if modelled:
+        vars_file = os.path.join(work, "vars.fd")
+        shutil.copyfile(qemu_ovmf.OVMF_VARS, vars_file)
+        ec_model.write_settings(vars_file, boot["model"])
     steps = [(case[0], case[1]) for case in boot["cases"]]
     with open(os.path.join(drive, "startup.nsh"), "w", newline="") as script:
         script.write(qemu_ovmf.case_script(steps))
 
-    status_readback, data_readback = boot["readback"]
-    traced = boot.get("trace", True)
+    status_readback, data_readback = boot.get("readback", (None, None))
+    traced = boot.get("trace", not modelled)
     result = qemu_ovmf.boot(work, [drive], status_readback=status_readback, data_readback=data_readback,
-                            trace=traced, time_limit=time_limit, vars_file=vars_file, keys=boot.get("keys", ()))
+                            trace=traced, time_limit=time_limit, vars_file=vars_file, keys=boot.get("keys", ()),
+                            model_trace=modelled)
+    model_trace = ec_model.Trace(result.model_trace) if modelled else None
     check = Checker()
     check.true("the boot hung: killed after %d s" % time_limit, not result.hung)
     check.true("the script did not finish", "KT-DONE" in result.serial)
@@ -258,6 +352,15 @@ def run_shell_boot(name, images, work, state, time_limit):
         check.equal(label + " exit status", got_status, status)
         if traced:
             check.equal(label + " port traffic", qemu_ovmf.describe(result.trace.get(number, [])), traffic)
+        if modelled:
+            check.equal(label + " port traffic (the model's trace)", model_trace.traffic(number), traffic)
+    if modelled:
+        check.true("the EC model did not load",
+                   re.search(r"Image 'FS0:\\EcModel.efi' loaded at \w+ - Success\r\n", result.serial))
+        check.equal("the model's settings", model_trace.notes[:1],
+                    ["# EC model (settings variable): " + ec_model.describe_settings(boot["model"])])
+        check.equal("port traffic before the cases (the model's trace)", model_trace.traffic(0), "")
+        check.equal("rules of the handshake broken", model_trace.violations(), [])
     if traced:
         check.equal("port traffic before the cases", qemu_ovmf.describe(result.trace.get(0, [])),
                     boot.get("before_cases", ""))
@@ -679,7 +782,7 @@ def main():
                                            args.state or args.work, args.time_limit)
         else:
             check, result = run_shell_boot(args.boot, args.images, work, args.state or args.work,
-                                           args.time_limit)
+                                           args.time_limit, unsigned=args.unsigned)
     except qemu_ovmf.BootError as error:
         print("e2e %s: %s" % (args.boot, error))
         return 1

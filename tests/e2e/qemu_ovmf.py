@@ -27,6 +27,8 @@ SNAKEOIL_PASSWORD = "snakeoil"
 
 EC_STATUS_PORT = 0x66
 EC_DATA_PORT = 0x62
+# The EC model (EcModel.efi) writes its trace here.
+MODEL_TRACE_PORT = 0xE9
 # The suite writes a case number here (with the shell's mm command) before
 # each case, so that the trace can be cut into cases.
 MARKER_PORT = 0x80
@@ -113,7 +115,7 @@ def _kill_group(process):
 
 
 def boot(work, drives, status_readback=0x00, data_readback=0x5A, secure=False, trace=True, time_limit=180,
-         until=None, echo=None, vars_file=None, keys=()):
+         until=None, echo=None, vars_file=None, keys=(), model_trace=False):
     """Boots once and returns a BootResult.
 
     work: an empty folder for the boot's files. drives: folders, each made
@@ -128,7 +130,9 @@ def boot(work, drives, status_readback=0x00, data_readback=0x5A, secure=False, t
     every boot starts from a fresh copy of the template. keys: (text, key)
     pairs, in order: once the serial console shows the text (after where
     the pair before found its own), the key is pressed on the emulated
-    keyboard (a QEMU sendkey name such as "y" or "ret")."""
+    keyboard (a QEMU sendkey name such as "y" or "ret"). model_trace: an
+    isa-debugcon device at the EC model's trace port, whose text comes back
+    as the result's model_trace (see ec_model.py)."""
     require_tools()
     code, vars_template = (OVMF_CODE_SECURE, OVMF_VARS_SECURE) if secure else (OVMF_CODE, OVMF_VARS)
     vars_copy = vars_file or os.path.join(work, "vars.fd")
@@ -158,6 +162,12 @@ def boot(work, drives, status_readback=0x00, data_readback=0x5A, secure=False, t
             continue
         command += ["-chardev", "file,id=%s,path=%s" % (name, path),
                     "-device", "isa-debugcon,iobase=0x%x,chardev=%s,readback=0x%02x" % (port, name, readback)]
+
+    model_trace_path = os.path.join(work, "ec-model-trace.txt")
+    if model_trace:
+        open(model_trace_path, "wb").close()
+        command += ["-chardev", "file,id=ecmodel,path=" + model_trace_path,
+                    "-device", "isa-debugcon,iobase=0x%x,chardev=ecmodel" % MODEL_TRACE_PORT]
 
     filter_process = None
     if trace:
@@ -211,8 +221,10 @@ def boot(work, drives, status_readback=0x00, data_readback=0x5A, secure=False, t
     stderr = _read_text(os.path.join(work, "qemu-stderr.txt"))
     if qemu.returncode not in (0, -signal.SIGKILL) and not hung:
         raise BootError("QEMU failed (exit %s): %s" % (qemu.returncode, stderr.strip()))
-    return BootResult(serial, parse_trace(trace_path) if trace else {},
-                      _read_bytes(status_path), _read_bytes(data_path), seconds, hung)
+    result = BootResult(serial, parse_trace(trace_path) if trace else {},
+                        _read_bytes(status_path), _read_bytes(data_path), seconds, hung)
+    result.model_trace = _read_text(model_trace_path) if model_trace else ""
+    return result
 
 
 class _Typist:

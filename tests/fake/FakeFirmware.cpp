@@ -109,6 +109,21 @@ EFI_STATUS EFIAPI LocateHandle(EFI_LOCATE_SEARCH_TYPE SearchType, const EFI_GUID
   return EFI_SUCCESS;
 }
 
+// The interface on the first handle that has the protocol.
+EFI_STATUS EFIAPI LocateProtocol(const EFI_GUID *Protocol, VOID *Registration, VOID **Interface) {
+  if (Registration != nullptr) {
+    ADD_FAILURE() << "LocateProtocol: a registration is not expected";
+    return EFI_INVALID_PARAMETER;
+  }
+  std::vector<EFI_HANDLE> Found = Fw().HandlesWith(*Protocol);
+  if (Found.empty()) {
+    *Interface = nullptr;
+    return EFI_NOT_FOUND;
+  }
+  *Interface = Fw().Find(Found.front(), *Protocol);
+  return EFI_SUCCESS;
+}
+
 EFI_STATUS EFIAPI LocateHandleBuffer(EFI_LOCATE_SEARCH_TYPE SearchType, const EFI_GUID *Protocol, VOID *SearchKey,
                                      UINTN *NoHandles, EFI_HANDLE **Buffer) {
   EFI_STATUS Status;
@@ -259,6 +274,7 @@ FakeFirmware::FakeFirmware() {
   BootServices.OpenProtocol = OpenProtocol;
   BootServices.LocateHandle = LocateHandle;
   BootServices.LocateHandleBuffer = LocateHandleBuffer;
+  BootServices.LocateProtocol = LocateProtocol;
   BootServices.Exit = Exit;
   RuntimeServices.Hdr.Signature = 0x56524553544e5552ULL;
   RuntimeServices.GetVariable = GetVariable;
