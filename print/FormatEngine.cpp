@@ -285,6 +285,28 @@ UINTN MeasureText(TEXT_READER *Reader, UINTN Limit) {
   return Length;
 }
 
+// An item text's length and its first stretch, the characters before its
+// first line feed (all of them when it has none): one search finds both
+// for a text without a line feed.
+struct ITEM_TEXT {
+  UINTN Length;
+  UINTN Stretch;
+};
+
+ITEM_TEXT MeasureItemText(FORMAT_ITEM *Item) {
+  if (Item->Reader.Is8Bit) {
+    UINTN Length = MeasureText(&Item->Reader, Item->Precision);
+    return {Length, Length};
+  }
+  const CHAR16 *Text = static_cast<const CHAR16 *>(Item->Reader.Text);
+  UINTN Stretch = FindUnit(Text, Item->Precision, u'\n', u'\n');
+  if (Stretch == Item->Precision || Text[Stretch] == 0) {
+    return {Stretch, Stretch};
+  }
+  UINTN Rest = Item->Precision - Stretch - 1;
+  return {Stretch + 1 + FindUnit(Text + Stretch + 1, Rest, 0, 0), Stretch};
+}
+
 // The bytes of a text that a measure of Length characters read: its
 // terminator too, unless the limit stopped the measure first.
 UINTN BytesRead(const TEXT_READER *Reader, UINTN Length, UINTN Limit) {
@@ -301,9 +323,10 @@ bool OverlapsWrittenMemory(const FORMAT_STATE *State, const VOID *Text, UINTN By
   return Bytes != 0 && Start < WrittenEnd && (WrittenStart <= Start || WrittenStart - Start < Bytes);
 }
 
-// The whole format is read before anything is written: its directives
-// decide how the values are read, so it must not change during the run.
-bool FormatOverlapsWrittenMemory(FORMAT_STATE *State) {
+// The whole format is measured before the run writes anything: its
+// directives decide how the values are read, so it must not be one the run
+// writes over.
+bool FormatOverlapsWrittenMemory(const FORMAT_STATE *State) {
   if (State->Written.End == nullptr) {
     return false;
   }
@@ -313,14 +336,14 @@ bool FormatOverlapsWrittenMemory(FORMAT_STATE *State) {
 }
 
 // 8-bit text is widened one character at a time.
-VOID EmitItemText(FORMAT_STATE *State, UINTN Length) {
+VOID EmitItemText(FORMAT_STATE *State, ITEM_TEXT Text) {
   FORMAT_ITEM *Item = State->Item;
   if (!Item->Reader.Is8Bit) {
-    EmitText(State, static_cast<const CHAR16 *>(Item->Reader.Text), Length);
+    EmitText(State, static_cast<const CHAR16 *>(Item->Reader.Text), Text.Length, Text.Stretch);
     return;
   }
   Item->Reader.Position = 0;
-  for (UINTN Index = 0; Index < Length; Index++) {
+  for (UINTN Index = 0; Index < Text.Length; Index++) {
     EmitChar(State, ReadNextChar(&Item->Reader));
   }
 }
@@ -348,39 +371,36 @@ ITEM_FIELD LayOutField(const FORMAT_ITEM *Item, UINTN Length) {
 }
 
 // Writes the current item as a field: measure its text, lay the field out,
-// write its parts. A number's text comes with its length, which is then not
-// measured again. False, with nothing written, when the text lies in the
-// memory the destination writes: the run ends there.
-bool EmitItem(FORMAT_STATE *State) {
+// write its parts. A number's text comes with its length and holds no line
+// feed, so it is not measured again.
+VOID EmitItem(FORMAT_STATE *State) {
   FORMAT_ITEM *Item = State->Item;
-  UINTN Length;
+  ITEM_TEXT Text;
   if (Item->KnownLength != LengthNotKnown) {
-    Length = KnownTextLength(Item);
+    Text.Length = Text.Stretch = KnownTextLength(Item);
   } else {
-    Length = MeasureText(&Item->Reader, Item->Precision);
-    if (OverlapsWrittenMemory(State, Item->Reader.Text, BytesRead(&Item->Reader, Length, Item->Precision))) {
+    Text = MeasureItemText(Item);
+    if (OverlapsWrittenMemory(State, Item->Reader.Text, BytesRead(&Item->Reader, Text.Length, Item->Precision))) {
       State->ReadWrittenMemory = TRUE;
-      return false;
     }
   }
-  ITEM_FIELD Field = LayOutField(Item, Length);
+  ITEM_FIELD Field = LayOutField(Item, Text.Length);
   EmitCopies(State, u' ', Field.LeadingSpaces);
   EmitCopies(State, Item->Pad, Field.Fill);
-  EmitItemText(State, Length);
+  EmitItemText(State, Text);
   EmitCopies(State, u' ', Field.TrailingSpaces);
-  return true;
 }
 
-// Reads one directive after its '%'. False when the run ends with it: the
-// format ended inside it, or its text may not be read.
+// Reads one directive after its '%'. False when the format ended inside it,
+// which ends the formatting as well.
 bool ReadDirective(FORMAT_STATE *State, TEXT_READER *Format) {
   ResetItem(State);
   DIRECTIVE_STEP Step = DirectiveGoesOn;
-  bool RunEnds = false;
+  bool FormatEnded = false;
   while (Step == DirectiveGoesOn) {
     CHAR16 Character = ReadNextChar(Format);
     if (Character == 0) {
-      RunEnds = true;
+      FormatEnded = true;
       break;
     }
     if (Character >= u'1' && Character <= u'9') {
@@ -390,26 +410,34 @@ bool ReadDirective(FORMAT_STATE *State, TEXT_READER *Format) {
     const DIRECTIVE_ROW &Row = FindDirective(Character);
     Step = Row.Act(State, Row);
   }
-  if (Step == DirectiveEndsWithItem && !EmitItem(State)) {
-    RunEnds = true;
+  if (Step == DirectiveEndsWithItem) {
+    EmitItem(State);
   }
   if (State->RestoreAttribute != 0) {
     ChangeAttribute(State, State->RestoreAttribute);
   }
-  return !RunEnds;
+  return !FormatEnded;
 }
+
+bool IsPlainUnit(CHAR16 Unit) { return Unit != 0 && Unit != u'%' && Unit != u'\n'; }
 
 // A plain stretch of the format that begins with First, the character just
 // read, copied up to the next '%', line feed or terminator, or the buffer's
-// end. False, with nothing taken, when First needs care of its own (a line
-// feed), and for 8-bit formats and formats whose console output has been
-// quit, which go one character at a time.
+// end. A stretch of one unit, as between two directives, is known without
+// a search. False, with nothing taken, when First needs care of its own (a
+// line feed), and for 8-bit formats and formats whose console output has
+// been quit, which go one character at a time.
 bool EmitPlainStretch(FORMAT_STATE *State, TEXT_READER *Format, CHAR16 First) {
   if (First == u'\n' || Format->Is8Bit || OutputQuit(State)) {
     return false;
   }
   const CHAR16 *Text = static_cast<const CHAR16 *>(Format->Text) + Format->Position - 1;
-  UINTN Units = CopyUntilUnit(State->Cursor, Text, BufferRoom(State), u'%', u'\n');
+  UINTN Units = 1;
+  if (IsPlainUnit(Text[1])) {
+    Units = CopyUntilUnit(State->Cursor, Text, BufferRoom(State), u'%', u'\n');
+  } else {
+    *State->Cursor = First;
+  }
   Format->Position += Units - 1;
   Advance(State, Units);
   return true;
@@ -468,10 +496,9 @@ UINTN RunFormat(FORMAT_STATE *State) {
       EmitChar(State, Character);
     }
   }
-
   FlushOutput(State);
   State->Item = nullptr;
   PoolFree(Scratch);
   PoolFree(Block);
-  return State->ReadWrittenMemory ? 0 : State->Count;
+  return State->Count;
 }

@@ -2,6 +2,7 @@
 
 #include "print/PageBreak.h"
 #include "print/UnitScan.h"
+#include "runtime/Memory.h"
 
 namespace {
 
@@ -27,17 +28,17 @@ VOID EmitChar(FORMAT_STATE *State, CHAR16 Character) {
   StoreChar(State, Character);
 }
 
-// A width or precision may come from data and be near 2^64. Once the
-// destination takes no more, the copies but the last are only counted; the
-// last is stored, so that a line feed after it sees the right character
-// before it.
-VOID EmitCopies(FORMAT_STATE *State, CHAR16 Character, UINTN Copies) {
+// A width or precision may come from data and be near 2^64. Copies that
+// would fill the buffer once the destination takes no more are only
+// counted, all but the last, which is stored so that a line feed after it
+// sees the right character before it.
+VOID EmitFill(FORMAT_STATE *State, CHAR16 Character, UINTN Copies) {
   while (Copies > 0 && !OutputQuit(State)) {
-    if (Copies > 1 && DestinationTakesNoMore(State)) {
+    UINTN Room = BufferRoom(State);
+    if (Copies > Room && DestinationTakesNoMore(State)) {
       State->Count += Copies - 1;
       Copies = 1;
     }
-    UINTN Room = BufferRoom(State);
     UINTN Units = Copies < Room ? Copies : Room;
     for (UINTN Index = 0; Index < Units; Index++) {
       State->Cursor[Index] = Character;
@@ -47,25 +48,35 @@ VOID EmitCopies(FORMAT_STATE *State, CHAR16 Character, UINTN Copies) {
   }
 }
 
-// The stretches between line feeds are copied up to the buffer's end; each
-// line feed goes through EmitChar.
-VOID EmitText(FORMAT_STATE *State, const CHAR16 *Text, UINTN Length) {
+VOID EmitUnits(FORMAT_STATE *State, const CHAR16 *Text, UINTN Length) {
   while (Length > 0 && !OutputQuit(State)) {
     UINTN Room = BufferRoom(State);
-    UINTN Units = CopyUntilUnit(State->Cursor, Text, Length < Room ? Length : Room, u'\n', u'\n');
-    if (Units == 0) {
-      EmitChar(State, *Text);
-      Units = 1;
-    } else {
-      Advance(State, Units);
-    }
+    UINTN Units = Length < Room ? Length : Room;
+    MemCopy(State->Cursor, Text, Units * sizeof(CHAR16));
     Text += Units;
     Length -= Units;
+    Advance(State, Units);
+  }
+}
+
+// The stretches between line feeds go in whole, each line feed through
+// EmitChar.
+VOID EmitText(FORMAT_STATE *State, const CHAR16 *Text, UINTN Length, UINTN Stretch) {
+  for (;;) {
+    EmitUnits(State, Text, Stretch);
+    if (Stretch == Length) {
+      return;
+    }
+    EmitChar(State, u'\n');
+    Text += Stretch + 1;
+    Length -= Stretch + 1;
+    Stretch = FindUnit(Text, Length, u'\n', u'\n');
   }
 }
 
 VOID FlushOutput(FORMAT_STATE *State) {
   *State->Cursor = 0;
+  UINTN Length = static_cast<UINTN>(State->Cursor - State->BufferStart);
   if (PageBreakState.Enabled && IsConsoleDestination(State)) {
     PageBreakOutput(State);
   } else {
@@ -73,7 +84,7 @@ VOID FlushOutput(FORMAT_STATE *State) {
       AwaitOutputPause();
     }
     // The destination's result is not examined: there is nobody to tell.
-    State->Output(State->Context, State->BufferStart);
+    State->Output(State->Context, State->BufferStart, Length);
   }
   // The last two characters written become the look-behind; with fewer than
   // two new ones the older look-behind shifts down (the ranges overlap, so

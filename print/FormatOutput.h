@@ -41,9 +41,21 @@ inline VOID Advance(FORMAT_STATE *State, UINTN Units) {
 VOID EmitChar(FORMAT_STATE *State, CHAR16 Character);
 
 // Copies of a fill character, which is never a line feed.
-VOID EmitCopies(FORMAT_STATE *State, CHAR16 Character, UINTN Copies);
+VOID EmitFill(FORMAT_STATE *State, CHAR16 Character, UINTN Copies);
 
-// Length characters of a CHAR16 text, none of them a terminator.
-VOID EmitText(FORMAT_STATE *State, const CHAR16 *Text, UINTN Length);
+// Most fields have no fill of one kind or another: no call for none.
+inline VOID EmitCopies(FORMAT_STATE *State, CHAR16 Character, UINTN Copies) {
+  if (Copies != 0) {
+    EmitFill(State, Character, Copies);
+  }
+}
+
+// Length characters of a CHAR16 text, none of them a terminator or a line
+// feed, up to the buffer's end at a time.
+VOID EmitUnits(FORMAT_STATE *State, const CHAR16 *Text, UINTN Length);
+
+// Length characters of a CHAR16 text, none of them a terminator, of which
+// the first Stretch are known to hold no line feed.
+VOID EmitText(FORMAT_STATE *State, const CHAR16 *Text, UINTN Length, UINTN Stretch);
 
 VOID ChangeAttribute(FORMAT_STATE *State, UINTN Attribute);

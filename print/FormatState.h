@@ -42,8 +42,8 @@ struct FORMAT_ITEM {
   BOOLEAN Long;
 };
 
-// A destination takes each flushed piece as a terminated string.
-typedef EFI_STATUS (*FORMAT_OUTPUT)(VOID *Context, const CHAR16 *Text);
+// A destination takes each flushed piece: Length characters, terminated.
+typedef EFI_STATUS (*FORMAT_OUTPUT)(VOID *Context, const CHAR16 *Text, UINTN Length);
 typedef EFI_STATUS (*FORMAT_SET_ATTRIBUTE)(VOID *Context, UINTN Attribute);
 // TRUE once the destination can take no more text: a full fixed buffer, a
 // dropped pool string.
@@ -57,7 +57,7 @@ struct WRITTEN_MEMORY {
 };
 
 struct FORMAT_STATE {
-  const VOID *Format;
+  const VOID *Format;  // read from its start by a reader of the run's own
   BOOLEAN FormatIs8Bit;
   PRINT_ARGS Args;
   // The piece being written into the run's output block, up to Cursor, and
@@ -79,13 +79,15 @@ struct FORMAT_STATE {
   UINTN AttrBlue;
   UINTN AttrGreen;
   WRITTEN_MEMORY Written;  // the destination's, if it writes into memory the caller gave
-  // Set when a text the run was to read lies in Written: the run ended there.
+  // Set when a text the run reads lies in Written: what the destination
+  // holds then is not the text. A format there is found before anything is
+  // written, and the run ends at once.
   BOOLEAN ReadWrittenMemory;
 };
 
 // The engine. Returns the characters stored, EFI_OUT_OF_RESOURCES when a
-// pool block cannot be had, 0 when console output has been quit or when a
-// text the run was to read lies in the memory its destination writes.
+// pool block cannot be had, 0 when console output has been quit or the
+// format lies in the memory the destination writes.
 UINTN RunFormat(FORMAT_STATE *State);
 
 // The character at Position; Position advances also past a terminator.

@@ -1,22 +1,35 @@
 #include "print/PoolString.h"
 
-#include "print/UnitScan.h"
+#include "runtime/Memory.h"
 #include "runtime/Pool.h"
+#include "runtime/Strings.h"
 
 constexpr UINTN PoolStringSpare = 1024;
 
-// The text is measured as it is copied, up to its terminator or the limit.
 EFI_STATUS BufferAppend(POOL_STRING *String, const CHAR16 *Text) {
-  if (String->Capacity == 0) {
-    return EFI_SUCCESS;
+  return BufferAppendUnits(String, Text, StrLength(Text));
+}
+
+EFI_STATUS BufferAppendUnits(POOL_STRING *String, const CHAR16 *Text, UINTN Count) {
+  if (String->Length + Count > String->Capacity) {
+    Count = String->Capacity - String->Length;
   }
-  String->Length += CopyUntilUnit(String->Str + String->Length, Text, String->Capacity - String->Length, 0, 0);
-  String->Str[String->Length] = 0;
+  if (Count != 0) {
+    MemCopy(String->Str + String->Length, Text, Count * sizeof(CHAR16));
+    String->Length += Count;
+  }
+  if (String->Capacity != 0) {
+    String->Str[String->Length] = 0;
+  }
   return EFI_SUCCESS;
 }
 
 EFI_STATUS PoolStringAppend(POOL_STRING *String, const CHAR16 *Text) {
-  UINTN Need = String->Length + FindUnit(Text, ~static_cast<UINTN>(0), 0, 0) + 1;
+  return PoolStringAppendUnits(String, Text, StrLength(Text));
+}
+
+EFI_STATUS PoolStringAppendUnits(POOL_STRING *String, const CHAR16 *Text, UINTN Count) {
+  UINTN Need = String->Length + Count + 1;
   if (Need > String->Capacity) {
     String->Capacity = Need + PoolStringSpare;
     // PoolReallocate frees the old block also when it fails.
@@ -27,5 +40,5 @@ EFI_STATUS PoolStringAppend(POOL_STRING *String, const CHAR16 *Text) {
       String->Capacity = 0;
     }
   }
-  return BufferAppend(String, Text);
+  return BufferAppendUnits(String, Text, Count);
 }

@@ -44,9 +44,14 @@ UINTN PrintToConsole(const CHAR16 *Format, Values... Value) {
 
 // Into Buffer of Size bytes: at most Size / 2 - 1 characters and a
 // terminator; the units past it are left as they are. Below 4 bytes nothing
-// at all is written. Returns the
-// characters placed, terminator excluded; 0, with only the terminator
-// written, when the run cannot get its pool blocks.
+// at all is written. Returns the characters placed, terminator excluded; 0,
+// with only the terminator written, when the run cannot get its pool blocks.
+//
+// As with C's swprintf, the format and every text printed ('s', 'a') must
+// not overlap the Size bytes of Buffer. A call where one does, wherever it
+// starts, returns 0 and leaves an empty string (the units after the
+// terminator are then not kept); a text of which nothing is read, under a
+// precision of 0, does not count.
 template <typename... Values>
 UINTN PrintToBuffer(CHAR16 *Buffer, UINTN Size, const CHAR16 *Format, Values... Value) {
   return PrintToBufferArgs(Buffer, Size, Format, PackSlots(Value...).Args());

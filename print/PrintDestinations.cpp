@@ -6,7 +6,7 @@
 
 namespace {
 
-EFI_STATUS DeviceOutputString(VOID *Context, const CHAR16 *Text) {
+EFI_STATUS DeviceOutputString(VOID *Context, const CHAR16 *Text, UINTN) {
   EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL *TextOut = static_cast<EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL *>(Context);
   return TextOut->OutputString(TextOut, Text);
 }
@@ -29,8 +29,8 @@ VOID SetDeviceAttributes(FORMAT_STATE *State, const EFI_SIMPLE_TEXT_OUTPUT_PROTO
   State->AttrGreen = Base | EFI_LIGHTGREEN;
 }
 
-EFI_STATUS OutputToBuffer(VOID *Context, const CHAR16 *Text) {
-  return BufferAppend(static_cast<POOL_STRING *>(Context), Text);
+EFI_STATUS OutputToBuffer(VOID *Context, const CHAR16 *Text, UINTN Length) {
+  return BufferAppendUnits(static_cast<POOL_STRING *>(Context), Text, Length);
 }
 
 BOOLEAN FixedBufferFull(VOID *Context) {
@@ -46,10 +46,10 @@ struct APPEND_TARGET {
   BOOLEAN Dropped;
 };
 
-EFI_STATUS OutputToPoolString(VOID *Context, const CHAR16 *Text) {
+EFI_STATUS OutputToPoolString(VOID *Context, const CHAR16 *Text, UINTN Length) {
   APPEND_TARGET *Target = static_cast<APPEND_TARGET *>(Context);
   if (!Target->Dropped) {
-    PoolStringAppend(Target->String, Text);
+    PoolStringAppendUnits(Target->String, Text, Length);
     Target->Dropped = Target->String->Str == nullptr;
   }
   return EFI_SUCCESS;

@@ -1,6 +1,7 @@
-// Finding the first terminator or stop unit in a CHAR16 text, and copying the
-// text up to it on the way: the engine's plain stretches of the format, its
-// item texts and its pieces end at a terminator, a '%' or a line feed.
+// Finding the first terminator or stop unit in a CHAR16 text, and copying
+// the text up to it on the way: the engine's plain stretches of the format
+// end at a terminator, a '%' or a line feed, its item texts at a terminator
+// or a line feed.
 #pragma once
 
 #include "platform/EfiTypes.h"

@@ -288,7 +288,7 @@ TEST_F(PrintTest, AbsurdFieldEndsOnceThePoolStringIsDropped) {
 
 struct CountingSink {
   std::vector<std::u16string> Pieces;
-  static EFI_STATUS Output(VOID *Context, const CHAR16 *Text) {
+  static EFI_STATUS Output(VOID *Context, const CHAR16 *Text, UINTN) {
     static_cast<CountingSink *>(Context)->Pieces.emplace_back(Text);
     return EFI_SUCCESS;
   }

@@ -86,7 +86,7 @@ TEST_F(PagerTest, LineFeedAfterAFlushedCarriageReturnEndsTheLine) {
   EXPECT_EQ(PageBreakState.RowCount, 0u);
 }
 
-EFI_STATUS ToConsole(VOID *Context, const CHAR16 *Text) {
+EFI_STATUS ToConsole(VOID *Context, const CHAR16 *Text, UINTN) {
   auto *Console = static_cast<EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL *>(Context);
   return Console->OutputString(Console, Text);
 }
