@@ -1,7 +1,7 @@
 // The scan and its copy against a unit-by-unit scan: every start within a
-// few blocks, stops before the text that must not count, stops within and
-// after the first blocks, limits short of, at and past the stop and ending
-// inside a block; a text that ends at a page whose successor cannot be
+// few chunks, stops before the text that must not count, stops within and
+// after the first chunks, limits short of, at and past the stop and ending
+// inside a chunk; a text that ends at a page whose successor cannot be
 // read, and one that starts in a page's last units and runs into the next.
 // Half the texts hold units from 0x8000 up.
 #include <gtest/gtest.h>
@@ -35,7 +35,7 @@ TEST(UnitScanTest, ScanAndCopyAgreeWithUnitByUnitScan) {
   for (const STOP_CASE &Case : Cases) {
     for (UINTN Start = 0; Start < 33; Start++) {
       for (UINTN StopAt = 0; StopAt < 160; StopAt++) {
-        // Stops in front of the text, in the same block, must not count.
+        // Stops in front of the text, in the same chunk, must not count.
         for (CHAR16 &Unit : Storage) Unit = Case.Placed == 0 ? u'%' : Case.Placed;
         CHAR16 *Text = Storage + Start;
         // Units from 0x8000 up look like stops to a signed comparison.
@@ -88,7 +88,7 @@ TEST(UnitScanTest, NeverReadsThePageAfterTheText) {
 }
 
 // A text that starts in the last units of a page and runs on into the next:
-// the scan and the copy go unit by unit to the page's end and on in blocks
+// the scan and the copy go unit by unit to the page's end and on in chunks
 // after it, and still find the stop that the unit-by-unit scan finds.
 TEST(UnitScanTest, TextThatRunsIntoTheNextPage) {
   const UINTN Page = static_cast<UINTN>(sysconf(_SC_PAGESIZE));
