@@ -44,9 +44,12 @@ struct Values {
     Slots.push_back(0);
   }
   // The buffer's bytes before the call: the fill, then each string in turn.
+  // A later string may cover an earlier one's terminator; the buffer's last
+  // bytes are zero, so that every string still ends inside it.
   std::vector<uint8_t> BufferBytes(size_t Size) const {
     std::vector<uint8_t> Bytes(Size, 0x5A);
     for (const InBuffer &Text : Placed) std::copy(Text.Bytes.begin(), Text.Bytes.end(), Bytes.begin() + Text.Offset);
+    if (!Placed.empty()) std::fill(Bytes.end() - static_cast<ptrdiff_t>(std::min(Size, 2 + Size % 2)), Bytes.end(), 0);
     return Bytes;
   }
   // The slots with the strings in the buffer pointing into Buffer.
@@ -64,8 +67,9 @@ PRINT_ARGS ArgsOf(const std::vector<UINT64> &Slots) { return {Slots.data(), Slot
 size_t PlaceInBuffer(uint16_t Wanted, size_t Unit, size_t BufferSize, std::vector<uint8_t> &Bytes) {
   size_t Offset = (Wanted % BufferSize) / Unit * Unit;
   if (Offset + Unit > BufferSize) Offset = 0;
-  if (Bytes.size() > BufferSize - Offset) {
-    Bytes.resize(BufferSize - Offset);
+  const size_t Room = (BufferSize - Offset) / Unit * Unit;  // whole characters only
+  if (Bytes.size() > Room) {
+    Bytes.resize(Room);
     std::fill(Bytes.end() - static_cast<ptrdiff_t>(Unit), Bytes.end(), 0);
   }
   return Offset;
