@@ -59,7 +59,8 @@ UINTN PrintToBuffer(CHAR16 *Buffer, UINTN Size, const CHAR16 *Format, Values... 
 
 // Appends to String (empty: { null, 0, 0 }; the caller frees Str with
 // PoolFree) and returns its Str, which may have moved. A failed growth drops
-// the string and the rest of the text, and returns null.
+// the string and the rest of the text, and returns null. The format and the
+// texts printed must not lie in String's own text: a growth frees it.
 template <typename... Values>
 CHAR16 *PrintAppend(POOL_STRING *String, const CHAR16 *Format, Values... Value) {
   return PrintAppendArgs(String, Format, PackSlots(Value...).Args());
