@@ -1,9 +1,12 @@
 // The format engine beside glibc's swprintf on the same values, with boot
 // services that are plain malloc and free, and the floor every run of the
-// engine pays: its two pool blocks (200 and 2048 bytes), zero-filled and
-// freed, through the same pool calls and boot services the engine uses. At
-// the end it prints, per format, (engine - floor) / swprintf from the
-// medians of the repetitions.
+// engine pays: its two pool blocks, zero-filled and freed, through the same
+// pool calls and boot services the engine uses. At the end it prints, per
+// format, (engine - floor) / swprintf from the medians of the repetitions.
+// Every figure comes from the host build (optimised for speed, with the
+// host's memcpy behind MemCopy), not from the EFI image, which is built for
+// size with a byte-loop MemCopy; a ratio to glibc also depends on the
+// processor.
 //
 //   cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
 //         -DKELMTRAX_BUILD_EFI=OFF
@@ -167,7 +170,7 @@ int main(int argc, char **argv) {
   benchmark::RunSpecifiedBenchmarks(&Reporter);
 
   double FloorTime = Reporter.Median["Floor"];
-  std::printf("\n%-12s %10s %10s %10s %8s   (CPU ns, medians; goal <= 0.70)\n", "format", "engine", "floor", "swprintf",
+  std::printf("\n%-12s %10s %10s %10s %8s   (host build, CPU ns, medians; goal <= 1.00)\n", "format", "engine", "floor", "swprintf",
               "ratio");
   for (const FORMAT_CASE &Case : Cases) {
     double EngineTime = Reporter.Median["Engine/" + std::string(Case.Name)];

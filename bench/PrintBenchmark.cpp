@@ -1,5 +1,6 @@
-// Format engine cost per call: the tool's trace line, number-heavy formats,
-// and a long pool-string append that grows several times.
+// Format engine cost per call on the host build (not the size-optimised EFI
+// image): the tool's trace line, number-heavy formats, and a long
+// pool-string append that grows several times.
 #include <benchmark/benchmark.h>
 
 #include "print/Print.h"

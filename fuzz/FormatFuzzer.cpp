@@ -3,8 +3,12 @@
 // of its kind: 's', 'a', 'g' and 't' get pointers to fuzzer-made strings,
 // GUIDs and times (each at the very end of its own block, or null where the
 // directive takes null), the rest fuzzer-made numbers, absurd widths
-// included. Every buffer ends where its allocation ends. One allocation may
-// fail, and the pool refuses blocks above a limit as a real one runs out.
+// included. A string may instead lie inside the fixed buffer that
+// PrintToBuffer writes: that call must then give the text or an empty
+// string, never text read from where it was writing, while PrintAppend reads
+// the same string from a copy of the buffer. Every buffer ends where its
+// allocation ends. One allocation may fail, and the pool refuses blocks
+// above a limit as a real one runs out.
 #include "fuzz/FuzzSupport.h"
 #include "platform/EfiTime.h"
 #include "platform/ShellEnvironment.h"
@@ -16,18 +20,60 @@ namespace {
 
 constexpr EFI_GUID NamedGuid = {0x964E5B21, 0x6459, 0x11D2, {0x8E, 0x39, 0x00, 0xA0, 0xC9, 0x69, 0x72, 0x3B}};
 
-// The values of one call, with the blocks they point to.
+// A string that lies inside the fixed buffer, at a byte offset into it.
+struct InBuffer {
+  size_t Slot;
+  size_t Offset;
+  std::vector<uint8_t> Bytes;  // the text and its terminator
+};
+
+// The values of one call, with the blocks they point to and the strings
+// that lie in the fixed buffer.
 struct Values {
   std::vector<UINT64> Slots;
   std::vector<fuzz::ExactBlock> Blocks;
+  std::vector<InBuffer> Placed;
 
   void Number(UINT64 Value) { Slots.push_back(Value); }
   void Pointer(fuzz::ExactBlock Block) {
     Slots.push_back(reinterpret_cast<uintptr_t>(Block.As<void>()));
     Blocks.push_back(std::move(Block));
   }
-  PRINT_ARGS Args() const { return {Slots.data(), Slots.data() + Slots.size()}; }
+  void InFixedBuffer(size_t Offset, std::vector<uint8_t> Bytes) {
+    Placed.push_back({Slots.size(), Offset, std::move(Bytes)});
+    Slots.push_back(0);
+  }
+  // The buffer's bytes before the call: the fill, then each string in turn.
+  // A later string may cover an earlier one's terminator; the buffer's last
+  // bytes are zero, so that every string still ends inside it.
+  std::vector<uint8_t> BufferBytes(size_t Size) const {
+    std::vector<uint8_t> Bytes(Size, 0x5A);
+    for (const InBuffer &Text : Placed) std::copy(Text.Bytes.begin(), Text.Bytes.end(), Bytes.begin() + Text.Offset);
+    if (!Placed.empty()) std::fill(Bytes.end() - static_cast<ptrdiff_t>(std::min(Size, 2 + Size % 2)), Bytes.end(), 0);
+    return Bytes;
+  }
+  // The slots with the strings in the buffer pointing into Buffer.
+  std::vector<UINT64> SlotsInto(uint8_t *Buffer) const {
+    std::vector<UINT64> Out = Slots;
+    for (const InBuffer &Text : Placed) Out[Text.Slot] = reinterpret_cast<uintptr_t>(Buffer + Text.Offset);
+    return Out;
+  }
 };
+
+PRINT_ARGS ArgsOf(const std::vector<UINT64> &Slots) { return {Slots.data(), Slots.data() + Slots.size()}; }
+
+// Where a string of Bytes bytes (terminator included) goes in a buffer of
+// BufferSize bytes, aligned to its characters; the string is cut to fit.
+size_t PlaceInBuffer(uint16_t Wanted, size_t Unit, size_t BufferSize, std::vector<uint8_t> &Bytes) {
+  size_t Offset = (Wanted % BufferSize) / Unit * Unit;
+  if (Offset + Unit > BufferSize) Offset = 0;
+  const size_t Room = (BufferSize - Offset) / Unit * Unit;  // whole characters only
+  if (Bytes.size() > Room) {
+    Bytes.resize(Room);
+    std::fill(Bytes.end() - static_cast<ptrdiff_t>(Unit), Bytes.end(), 0);
+  }
+  return Offset;
+}
 
 enum class Kind { None, Number, WideString, AsciiString, Guid, Time };
 
@@ -53,7 +99,7 @@ Kind KindOf(char16_t Letter, bool *Ends) {
   }
 }
 
-void TakeValue(Kind What, fuzz::FuzzInput &Input, Values &Out) {
+void TakeValue(Kind What, fuzz::FuzzInput &Input, Values &Out, size_t BufferSize) {
   uint8_t Shape = What == Kind::Number ? 0 : Input.Byte();
   switch (What) {
     case Kind::None:
@@ -65,6 +111,23 @@ void TakeValue(Kind What, fuzz::FuzzInput &Input, Values &Out) {
     case Kind::AsciiString:
       if (Shape == 0) {
         Out.Number(0);  // prints "(null)"
+      } else if (Shape == 1) {
+        const uint16_t Wanted = Input.Unit();
+        std::vector<uint8_t> Bytes;
+        size_t Unit = 1;
+        if (What == Kind::WideString) {
+          std::u16string Text = Input.Field16('\0', 300);
+          Text = Text.substr(0, Text.find(u'\0'));
+          const uint8_t *Start = reinterpret_cast<const uint8_t *>(Text.c_str());
+          Bytes.assign(Start, Start + (Text.size() + 1) * sizeof(char16_t));
+          Unit = sizeof(char16_t);
+        } else {
+          std::string Text = Input.Field('\0', 300);
+          Bytes.assign(Text.begin(), Text.end());
+          Bytes.push_back(0);
+        }
+        size_t Offset = PlaceInBuffer(Wanted, Unit, BufferSize, Bytes);
+        Out.InFixedBuffer(Offset, std::move(Bytes));
       } else if (What == Kind::WideString) {
         std::u16string Text = Input.Field16('\0', 300);
         Out.Pointer(fuzz::ExactBlock::Terminated(Text.substr(0, Text.find(u'\0'))));
@@ -94,7 +157,7 @@ void TakeValue(Kind What, fuzz::FuzzInput &Input, Values &Out) {
 }
 
 // Walks the format as the engine reads it and takes one value per slot.
-Values ValuesFor(const std::u16string &Format, fuzz::FuzzInput &Input) {
+Values ValuesFor(const std::u16string &Format, fuzz::FuzzInput &Input, size_t BufferSize) {
   Values Out;
   for (size_t At = 0; At < Format.size(); At++) {
     if (Format[At] != u'%') continue;
@@ -104,7 +167,7 @@ Values ValuesFor(const std::u16string &Format, fuzz::FuzzInput &Input) {
         Out.Number(Input.Word());
         continue;
       }
-      TakeValue(KindOf(Format[At], &Ends), Input, Out);
+      TakeValue(KindOf(Format[At], &Ends), Input, Out, BufferSize);
     }
   }
   return Out;
@@ -114,13 +177,15 @@ std::u16string Text(const CHAR16 *Str, UINTN Length) { return Str == nullptr ? u
 
 // PrintToBuffer into a block of Size bytes: its result, the text, and that
 // the buffer holds no more than it may, is terminated where it must be, and
-// keeps every byte past the terminator.
+// keeps every byte past the terminator. A call that reads a string in the
+// buffer gives an empty string instead, and may leave the rest changed.
 std::u16string CheckBuffer(fuzz::Rig &Rig, const std::u16string &Format, const Values &Args, UINTN Size) {
   const UINTN Limit = Size / 2 - 1;
-  std::vector<uint8_t> Fill(Size, 0x5A);
+  const std::vector<uint8_t> Fill = Args.BufferBytes(Size);
   fuzz::ExactBlock Buffer(Fill.data(), Size);
   CHAR16 *Units = Buffer.As<CHAR16>();
-  UINTN Placed = PrintToBufferArgs(Units, Size, Format.c_str(), Args.Args());
+  const std::vector<UINT64> Slots = Args.SlotsInto(Buffer.As<uint8_t>());
+  UINTN Placed = PrintToBufferArgs(Units, Size, Format.c_str(), ArgsOf(Slots));
   Rig.CheckPool();
   if (Size < 4) {
     FUZZ_CHECK(Placed == 0 && std::memcmp(Units, Fill.data(), Size) == 0, "a buffer below 4 bytes stays untouched");
@@ -129,7 +194,8 @@ std::u16string CheckBuffer(fuzz::Rig &Rig, const std::u16string &Format, const V
   FUZZ_CHECK(Placed <= Limit, std::to_string(Placed) + " characters in room for " + std::to_string(Limit));
   FUZZ_CHECK(Units[Placed] == 0, "the terminator follows the text");
   const UINTN Written = (Placed + 1) * sizeof(CHAR16);
-  FUZZ_CHECK(std::memcmp(Buffer.As<uint8_t>() + Written, Fill.data() + Written, Size - Written) == 0,
+  FUZZ_CHECK((Placed == 0 && !Args.Placed.empty()) ||
+                 std::memcmp(Buffer.As<uint8_t>() + Written, Fill.data() + Written, Size - Written) == 0,
              "a byte past the terminator changed");
   FUZZ_CHECK(std::u16string(Units, Placed).find(u'\0') == std::u16string::npos, "no terminator inside the text");
   return std::u16string(Units, Placed);
@@ -144,7 +210,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
   const bool WithHead = Input.Byte() & 1;
   std::u16string Format = Input.Field16('\0', 600);
   Format = Format.substr(0, Format.find(u'\0'));
-  const Values Args = ValuesFor(Format, Input);
+  const Values Args = ValuesFor(Format, Input, BufferSize);
+  // PrintAppend reads the strings placed in the buffer from a copy of it.
+  const std::vector<uint8_t> BufferCopyBytes = Args.BufferBytes(BufferSize);
+  fuzz::ExactBlock BufferCopy(BufferCopyBytes.data(), BufferSize);
+  const std::vector<UINT64> CopySlots = Args.SlotsInto(BufferCopy.As<uint8_t>());
 
   // Each run on a fresh firmware whose shell names one GUID.
   auto Step = [&](auto &&Body) {
@@ -162,7 +232,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
   Step([&](fuzz::Rig &Rig) {
     POOL_STRING String = {nullptr, 0, 0};
     PrintAppend(&String, Head.c_str());
-    CHAR16 *Result = PrintAppendArgs(&String, Format.c_str(), Args.Args());
+    CHAR16 *Result = PrintAppendArgs(&String, Format.c_str(), ArgsOf(CopySlots));
     FUZZ_CHECK(Result == String.Str, "PrintAppend returns the string's Str");
     if (Result != nullptr) {
       auto Block = Rig.Firmware.OutstandingBlocks().find(Result);
@@ -187,7 +257,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
   std::u16string Placed;
   Step([&](fuzz::Rig &Rig) {
     Placed = CheckBuffer(Rig, Format, Args, BufferSize);
-    if (WholeKnown && BufferSize >= 4) {
+    // An empty string is the answer to a call that read from its buffer.
+    const bool ReadFromBuffer = Placed.empty() && !Args.Placed.empty();
+    if (WholeKnown && BufferSize >= 4 && !ReadFromBuffer) {
       const size_t Limit = BufferSize / 2 - 1;
       FUZZ_CHECK(Whole.compare(0, Placed.size(), Placed) == 0, "the buffer holds the start of the text");
       FUZZ_CHECK(Placed.size() == Limit || Placed.size() == Whole.size(),
@@ -211,7 +283,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
     PrintAppend(&String, Head.c_str());
     Rig.FailAllocationAfterNow(FailNth);
     UINTN LossesBefore = TextLosses();
-    CHAR16 *Result = PrintAppendArgs(&String, Format.c_str(), Args.Args());
+    CHAR16 *Result = PrintAppendArgs(&String, Format.c_str(), ArgsOf(CopySlots));
     const bool Lost = TextLosses() != LossesBefore;
     FUZZ_CHECK(Result == String.Str, "PrintAppend returns the string's Str");
     if (Result == nullptr) {

@@ -267,82 +267,83 @@ VOID ResetItem(FORMAT_STATE *State) {
   State->RestoreAttribute = 0;
 }
 
-// Reads one directive after its '%'. False when the format ended inside it,
-// which ends the formatting as well.
-bool RunDirective(FORMAT_STATE *State, TEXT_READER *Format) {
-  ResetItem(State);
-  DIRECTIVE_STEP Step = DirectiveGoesOn;
-  bool FormatEnded = false;
-  while (Step == DirectiveGoesOn) {
-    CHAR16 Character = ReadNextChar(Format);
-    if (Character == 0) {
-      FormatEnded = true;
-      break;
-    }
-    if (Character >= u'1' && Character <= u'9') {
-      ReadNumber(State->Item, Format, Character);
-      continue;
-    }
-    const DIRECTIVE_ROW &Row = FindDirective(Character);
-    Step = Row.Act(State, Row);
-  }
-  if (Step == DirectiveEndsWithItem) {
-    EmitItem(State);
-  }
-  if (State->RestoreAttribute != 0) {
-    ChangeAttribute(State, State->RestoreAttribute);
-  }
-  return !FormatEnded;
-}
-
-// Length characters of a CHAR16 text, none of them a terminator: the runs
-// between its line feeds copied up to the buffer's end, each line feed
-// through EmitChar. Quit console output drops them all.
-VOID EmitText(FORMAT_STATE *State, const CHAR16 *Text, UINTN Length) {
-  while (Length > 0 && !OutputQuit(State)) {
-    UINTN Room = BufferRoom(State);
-    UINTN Run = CopyUntilUnit(State->Cursor, Text, Length < Room ? Length : Room, u'\n', u'\n');
-    if (Run == 0) {
-      EmitChar(State, *Text);
-      Run = 1;
-    } else {
-      Advance(State, Run);
-    }
-    Text += Run;
-    Length -= Run;
-  }
-}
-
 // A text of known length, cut to the precision.
 UINTN KnownTextLength(const FORMAT_ITEM *Item) {
   return Item->KnownLength < Item->Precision ? Item->KnownLength : Item->Precision;
 }
 
-// An item text's length up to its terminator, at most Precision.
-UINTN MeasureItem(FORMAT_ITEM *Item) {
-  if (Item->KnownLength != LengthNotKnown) {
-    return KnownTextLength(Item);
+// The characters of a text up to its terminator, at most Limit.
+UINTN MeasureText(TEXT_READER *Reader, UINTN Limit) {
+  if (!Reader->Is8Bit) {
+    return FindUnit(static_cast<const CHAR16 *>(Reader->Text), Limit, 0, 0);
   }
+  UINTN Length = 0;
+  Reader->Position = 0;
+  while (Length < Limit && ReadNextChar(Reader) != 0) {
+    Length++;
+  }
+  return Length;
+}
+
+// An item text's length and its first stretch, the characters before its
+// first line feed (all of them when it has none): one search finds both
+// for a text without a line feed.
+struct ITEM_TEXT {
+  UINTN Length;
+  UINTN Stretch;
+};
+
+ITEM_TEXT MeasureItemText(FORMAT_ITEM *Item) {
   if (Item->Reader.Is8Bit) {
-    UINTN Length = 0;
-    Item->Reader.Position = 0;
-    while (Length < Item->Precision && ReadNextChar(&Item->Reader) != 0) {
-      Length++;
-    }
-    return Length;
+    UINTN Length = MeasureText(&Item->Reader, Item->Precision);
+    return {Length, Length};
   }
-  return FindUnit(static_cast<const CHAR16 *>(Item->Reader.Text), Item->Precision, 0, 0);
+  const CHAR16 *Text = static_cast<const CHAR16 *>(Item->Reader.Text);
+  UINTN Stretch = FindUnit(Text, Item->Precision, u'\n', u'\n');
+  if (Stretch == Item->Precision || Text[Stretch] == 0) {
+    return {Stretch, Stretch};
+  }
+  UINTN Rest = Item->Precision - Stretch - 1;
+  return {Stretch + 1 + FindUnit(Text + Stretch + 1, Rest, 0, 0), Stretch};
+}
+
+// The bytes of a text that a measure of Length characters read: its
+// terminator too, unless the limit stopped the measure first.
+UINTN BytesRead(const TEXT_READER *Reader, UINTN Length, UINTN Limit) {
+  UINTN Characters = Length < Limit ? Length + 1 : Length;
+  return Characters * (Reader->Is8Bit ? sizeof(CHAR8) : sizeof(CHAR16));
+}
+
+// Whether Bytes bytes from Text overlap the memory the destination writes,
+// where the text could change under the run.
+bool OverlapsWrittenMemory(const FORMAT_STATE *State, const VOID *Text, UINTN Bytes) {
+  UINTN Start = reinterpret_cast<UINTN>(Text);
+  UINTN WrittenStart = reinterpret_cast<UINTN>(State->Written.Start);
+  UINTN WrittenEnd = reinterpret_cast<UINTN>(State->Written.End);
+  return Bytes != 0 && Start < WrittenEnd && (WrittenStart <= Start || WrittenStart - Start < Bytes);
+}
+
+// The whole format is measured before the run writes anything: its
+// directives decide how the values are read, so it must not be one the run
+// writes over.
+bool FormatOverlapsWrittenMemory(const FORMAT_STATE *State) {
+  if (State->Written.End == nullptr) {
+    return false;
+  }
+  TEXT_READER Format = {State->FormatIs8Bit, 0, State->Format};
+  UINTN Length = MeasureText(&Format, PrecisionNotGiven);
+  return OverlapsWrittenMemory(State, State->Format, BytesRead(&Format, Length, PrecisionNotGiven));
 }
 
 // 8-bit text is widened one character at a time.
-VOID EmitItemText(FORMAT_STATE *State, UINTN Length) {
+VOID EmitItemText(FORMAT_STATE *State, ITEM_TEXT Text) {
   FORMAT_ITEM *Item = State->Item;
   if (!Item->Reader.Is8Bit) {
-    EmitText(State, static_cast<const CHAR16 *>(Item->Reader.Text), Length);
+    EmitText(State, static_cast<const CHAR16 *>(Item->Reader.Text), Text.Length, Text.Stretch);
     return;
   }
   Item->Reader.Position = 0;
-  for (UINTN Index = 0; Index < Length; Index++) {
+  for (UINTN Index = 0; Index < Text.Length; Index++) {
     EmitChar(State, ReadNextChar(&Item->Reader));
   }
 }
@@ -369,94 +370,76 @@ ITEM_FIELD LayOutField(const FORMAT_ITEM *Item, UINTN Length) {
   return Field;
 }
 
-// A field of CHAR16 text without a line feed that fits before the buffer's
-// end goes in with one pass of stores: no flush falls inside it, so nothing
-// that decides what is stored (a quit, a destination that takes no more)
-// can change between its parts. A text whose length is not known yet is
-// copied into place as it is measured, and moves up when fill goes in front
-// of it. False, with nothing taken, for any other field; what was copied
-// lies past the cursor, within the room and no longer than the text, so the
-// field written part by part covers it (in a caller's buffer too).
-bool WriteFieldInPlace(FORMAT_STATE *State) {
+// Writes the current item as a field: measure its text, lay the field out,
+// write its parts. A number's text comes with its length and holds no line
+// feed, so it is not measured again.
+VOID EmitItem(FORMAT_STATE *State) {
   FORMAT_ITEM *Item = State->Item;
-  if (Item->Reader.Is8Bit || OutputQuit(State)) {
-    return false;
-  }
-  const CHAR16 *Text = static_cast<const CHAR16 *>(Item->Reader.Text);
-  CHAR16 *Out = State->Cursor;
-  UINTN Room = BufferRoom(State);
-  bool LengthKnown = Item->KnownLength != LengthNotKnown;
-  UINTN Length;
-  if (LengthKnown) {
-    Length = KnownTextLength(Item);
+  ITEM_TEXT Text;
+  if (Item->KnownLength != LengthNotKnown) {
+    Text.Length = Text.Stretch = KnownTextLength(Item);
   } else {
-    UINTN Limit = Item->Precision < Room ? Item->Precision : Room;
-    Length = CopyUntilUnit(Out, Text, Limit, u'\n', u'\n');
-    // Short of both the terminator and the precision: a line feed, or the
-    // buffer's end.
-    if (Length != Item->Precision && Text[Length] != 0) {
-      return false;
+    Text = MeasureItemText(Item);
+    if (OverlapsWrittenMemory(State, Item->Reader.Text, BytesRead(&Item->Reader, Text.Length, Item->Precision))) {
+      State->ReadWrittenMemory = TRUE;
     }
   }
-  ITEM_FIELD Field = LayOutField(Item, Length);
-  UINTN Spaces = Field.LeadingSpaces + Field.TrailingSpaces;  // one of them is 0
-  // Widths come from data and may be near 2^64: each part is held against
-  // the room before their sum is.
-  if (Spaces > Room || Field.Fill > Room || Spaces + Field.Fill + Length > Room) {
-    return false;
-  }
-  UINTN Fills = Spaces + Field.Fill;
-  if (Fills > 1 && DestinationTakesNoMore(State)) {
-    return false;
-  }
-  if (Field.LeadingSpaces + Field.Fill != 0) {
-    if (!LengthKnown) {
-      MemCopy(Out + Field.LeadingSpaces + Field.Fill, Out, Length * sizeof(CHAR16));
-    }
-    Out = FillUnits(Out, u' ', Field.LeadingSpaces);
-    Out = FillUnits(Out, Item->Pad, Field.Fill);
-  }
-  if (LengthKnown) {
-    CopyUnits(Out, Text, Length);
-  }
-  FillUnits(Out + Length, u' ', Field.TrailingSpaces);
-  Advance(State, Fills + Length);
-  return true;
-}
-
-// The field part by part, each through the steps that watch the buffer's
-// end, the destination and a quit.
-VOID EmitFieldInParts(FORMAT_STATE *State) {
-  FORMAT_ITEM *Item = State->Item;
-  UINTN Length = MeasureItem(Item);
-  ITEM_FIELD Field = LayOutField(Item, Length);
+  ITEM_FIELD Field = LayOutField(Item, Text.Length);
   EmitCopies(State, u' ', Field.LeadingSpaces);
   EmitCopies(State, Item->Pad, Field.Fill);
-  EmitItemText(State, Length);
+  EmitItemText(State, Text);
   EmitCopies(State, u' ', Field.TrailingSpaces);
+}
+
+// Reads one directive after its '%'. False when the format ended inside it,
+// which ends the formatting as well.
+bool ReadDirective(FORMAT_STATE *State, TEXT_READER *Format) {
+  ResetItem(State);
+  DIRECTIVE_STEP Step = DirectiveGoesOn;
+  bool FormatEnded = false;
+  while (Step == DirectiveGoesOn) {
+    CHAR16 Character = ReadNextChar(Format);
+    if (Character == 0) {
+      FormatEnded = true;
+      break;
+    }
+    if (Character >= u'1' && Character <= u'9') {
+      ReadNumber(State->Item, Format, Character);
+      continue;
+    }
+    const DIRECTIVE_ROW &Row = FindDirective(Character);
+    Step = Row.Act(State, Row);
+  }
+  if (Step == DirectiveEndsWithItem) {
+    EmitItem(State);
+  }
+  if (State->RestoreAttribute != 0) {
+    ChangeAttribute(State, State->RestoreAttribute);
+  }
+  return !FormatEnded;
 }
 
 bool IsPlainUnit(CHAR16 Unit) { return Unit != 0 && Unit != u'%' && Unit != u'\n'; }
 
-// A plain run of the format that begins with First, the character just
-// read, copied as it stands. False, with nothing taken, when First needs
-// care of its own (a line feed), and for 8-bit formats and formats whose
-// console output has been quit, which go one character at a time.
-bool EmitFormatRun(FORMAT_STATE *State, TEXT_READER *Format, CHAR16 First) {
+// A plain stretch of the format that begins with First, the character just
+// read, copied up to the next '%', line feed or terminator, or the buffer's
+// end. A stretch of one unit, as between two directives, is known without
+// a search. False, with nothing taken, when First needs care of its own (a
+// line feed), and for 8-bit formats and formats whose console output has
+// been quit, which go one character at a time.
+bool EmitPlainStretch(FORMAT_STATE *State, TEXT_READER *Format, CHAR16 First) {
   if (First == u'\n' || Format->Is8Bit || OutputQuit(State)) {
     return false;
   }
   const CHAR16 *Text = static_cast<const CHAR16 *>(Format->Text) + Format->Position - 1;
-  // A run of one unit, as between two directives, is stored as it is.
-  CHAR16 *Out = State->Cursor;
-  UINTN Run = 1;
+  UINTN Units = 1;
   if (IsPlainUnit(Text[1])) {
-    Run = CopyUntilUnit(Out, Text, BufferRoom(State), u'%', u'\n');
+    Units = CopyUntilUnit(State->Cursor, Text, BufferRoom(State), u'%', u'\n');
   } else {
-    *Out = First;
+    *State->Cursor = First;
   }
-  Format->Position += Run - 1;
-  Advance(State, Run);
+  Format->Position += Units - 1;
+  Advance(State, Units);
   return true;
 }
 
@@ -470,17 +453,15 @@ CHAR16 ReadNextChar(TEXT_READER *Reader) {
   return static_cast<const CHAR16 *>(Reader->Text)[Position];
 }
 
-VOID EmitItem(FORMAT_STATE *State) {
-  if (!WriteFieldInPlace(State)) {
-    EmitFieldInParts(State);
-  }
-}
-
 UINTN RunFormat(FORMAT_STATE *State) {
   if (OutputQuit(State)) {
     return 0;
   }
-  CHAR16 *Scratch = static_cast<CHAR16 *>(PoolAllocateZero(FormatScratchUnits * sizeof(CHAR16)));
+  if (FormatOverlapsWrittenMemory(State)) {
+    State->ReadWrittenMemory = TRUE;
+    return 0;
+  }
+  CHAR16 *Scratch = static_cast<CHAR16 *>(PoolAllocateZero(FormatScratchBytes));
   if (Scratch == nullptr) {
     NoteTextLoss();
     return EFI_OUT_OF_RESOURCES;
@@ -493,13 +474,10 @@ UINTN RunFormat(FORMAT_STATE *State) {
   }
   FORMAT_ITEM Item = {};
   Item.Scratch = Scratch;
-  State->Count = 0;
-  State->Block = Block;
-  if (State->InPlaceStart == nullptr) {
-    WriteIntoOwnBlock(State);
-  }
-  State->Cursor = State->BufferStart;
   State->Item = &Item;
+  State->BufferStart = State->Cursor = Block + FormatBufferStartUnit;
+  State->BufferEnd = Block + FormatBufferEndUnit;
+  State->Count = 0;
 
   // The format is read through a reader of the run's own, which nothing
   // else touches, so that it can stay in registers across the calls the run
@@ -511,14 +489,13 @@ UINTN RunFormat(FORMAT_STATE *State) {
       break;
     }
     if (Character == u'%') {
-      if (!RunDirective(State, &Format)) {
+      if (!ReadDirective(State, &Format)) {
         break;
       }
-    } else if (!EmitFormatRun(State, &Format, Character)) {
+    } else if (!EmitPlainStretch(State, &Format, Character)) {
       EmitChar(State, Character);
     }
   }
-
   FlushOutput(State);
   State->Item = nullptr;
   PoolFree(Scratch);

@@ -1,43 +1,82 @@
 #include "print/FormatOutput.h"
 
 #include "print/PageBreak.h"
+#include "print/UnitScan.h"
+#include "runtime/Memory.h"
 
-VOID EmitChar(FORMAT_STATE *State, CHAR16 Character) {
+namespace {
+
+// Once console output has been quit, nothing more is stored or counted.
+VOID StoreChar(FORMAT_STATE *State, CHAR16 Character) {
   if (OutputQuit(State)) {
     return;
-  }
-  // At BufferStart the unit before is the look-behind, the last character
-  // flushed, so a CR LF split across two flushes stays one line end. The
-  // first unit of a buffer written in place has none before it.
-  if (Character == u'\n' && (State->Cursor == State->InPlaceStart || State->Cursor[-1] != u'\r')) {
-    *State->Cursor = u'\r';
-    Advance(State, 1);
   }
   *State->Cursor = Character;
   Advance(State, 1);
 }
 
-// A width or precision may come from data and be near 2^64. Once the
-// destination takes no more, the copies but the last are only counted; the
-// last is stored, so that a line feed after it sees the right character
-// before it. Quit console output drops them all.
-VOID EmitCopies(FORMAT_STATE *State, CHAR16 Character, UINTN Copies) {
+}  // namespace
+
+// The unit before Cursor is always the last character of the run's text: at
+// BufferStart it is the look-behind, so a CR LF split across two flushes
+// stays one line end. The carriage return may fill the buffer, and the
+// flush it causes may quit console output: the line feed then goes too.
+VOID EmitChar(FORMAT_STATE *State, CHAR16 Character) {
+  if (Character == u'\n' && State->Cursor[-1] != u'\r') {
+    StoreChar(State, u'\r');
+  }
+  StoreChar(State, Character);
+}
+
+// A width or precision may come from data and be near 2^64. Copies that
+// would fill the buffer once the destination takes no more are only
+// counted, all but the last, which is stored so that a line feed after it
+// sees the right character before it.
+VOID EmitFill(FORMAT_STATE *State, CHAR16 Character, UINTN Copies) {
   while (Copies > 0 && !OutputQuit(State)) {
-    if (Copies > 1 && DestinationTakesNoMore(State)) {
+    UINTN Room = BufferRoom(State);
+    if (Copies > Room && DestinationTakesNoMore(State)) {
       State->Count += Copies - 1;
       Copies = 1;
     }
+    UINTN Units = Copies < Room ? Copies : Room;
+    for (UINTN Index = 0; Index < Units; Index++) {
+      State->Cursor[Index] = Character;
+    }
+    Copies -= Units;
+    Advance(State, Units);
+  }
+}
+
+VOID EmitUnits(FORMAT_STATE *State, const CHAR16 *Text, UINTN Length) {
+  while (Length > 0 && !OutputQuit(State)) {
     UINTN Room = BufferRoom(State);
-    UINTN Run = Copies < Room ? Copies : Room;
-    FillUnits(State->Cursor, Character, Run);
-    Copies -= Run;
-    Advance(State, Run);
+    UINTN Units = Length < Room ? Length : Room;
+    MemCopy(State->Cursor, Text, Units * sizeof(CHAR16));
+    Text += Units;
+    Length -= Units;
+    Advance(State, Units);
+  }
+}
+
+// The stretches between line feeds go in whole, each line feed through
+// EmitChar.
+VOID EmitText(FORMAT_STATE *State, const CHAR16 *Text, UINTN Length, UINTN Stretch) {
+  for (;;) {
+    EmitUnits(State, Text, Stretch);
+    if (Stretch == Length) {
+      return;
+    }
+    EmitChar(State, u'\n');
+    Text += Stretch + 1;
+    Length -= Stretch + 1;
+    Stretch = FindUnit(Text, Length, u'\n', u'\n');
   }
 }
 
 VOID FlushOutput(FORMAT_STATE *State) {
   *State->Cursor = 0;
-  State->PieceLength = static_cast<UINTN>(State->Cursor - State->BufferStart);
+  UINTN Length = static_cast<UINTN>(State->Cursor - State->BufferStart);
   if (PageBreakState.Enabled && IsConsoleDestination(State)) {
     PageBreakOutput(State);
   } else {
@@ -45,24 +84,15 @@ VOID FlushOutput(FORMAT_STATE *State) {
       AwaitOutputPause();
     }
     // The destination's result is not examined: there is nobody to tell.
-    State->Output(State->Context, State->BufferStart);
+    State->Output(State->Context, State->BufferStart, Length);
   }
-  if (State->InPlaceStart == nullptr) {
-    // Keep the last two characters written as the look-behind; with fewer
-    // than two new ones the older look-behind shifts down (the ranges
-    // overlap, so both are read before either is written).
-    CHAR16 Older = State->Cursor[-2];
-    CHAR16 Newer = State->Cursor[-1];
-    State->BufferStart[-2] = Older;
-    State->BufferStart[-1] = Newer;
-  } else if (State->Cursor != State->BufferEnd) {
-    // Written in place, the text before the cursor is the look-behind.
-    State->BufferStart = State->Cursor;
-  } else {
-    // The destination's buffer is full: the rest goes into the run's block,
-    // where the destination takes none of it and nobody reads it.
-    WriteIntoOwnBlock(State);
-  }
+  // The last two characters written become the look-behind; with fewer than
+  // two new ones the older look-behind shifts down (the ranges overlap, so
+  // both are read before either is written).
+  CHAR16 Older = State->Cursor[-2];
+  CHAR16 Newer = State->Cursor[-1];
+  State->BufferStart[-2] = Older;
+  State->BufferStart[-1] = Newer;
   State->Cursor = State->BufferStart;
 }
 

@@ -13,8 +13,10 @@ struct TEXT_READER {
   const VOID *Text;   // null in an item: no text yet
 };
 
-// Units in the scratch block of a run, terminator included.
+// Units in the scratch block of a run, terminator included: the most a value
+// renderer may leave there.
 constexpr UINTN FormatScratchUnits = 100;
+constexpr UINTN FormatScratchBytes = FormatScratchUnits * sizeof(CHAR16);
 // Units in the output block of a run: two of look-behind, then the buffer.
 constexpr UINTN FormatBufferUnits = 1024;
 constexpr UINTN FormatBufferStartUnit = 2;
@@ -40,35 +42,33 @@ struct FORMAT_ITEM {
   BOOLEAN Long;
 };
 
-typedef EFI_STATUS (*FORMAT_OUTPUT)(VOID *Context, const CHAR16 *Text);
+// A destination takes each flushed piece: Length characters, terminated.
+typedef EFI_STATUS (*FORMAT_OUTPUT)(VOID *Context, const CHAR16 *Text, UINTN Length);
 typedef EFI_STATUS (*FORMAT_SET_ATTRIBUTE)(VOID *Context, UINTN Attribute);
 // TRUE once the destination can take no more text: a full fixed buffer, a
 // dropped pool string.
 typedef BOOLEAN (*FORMAT_TAKES_NO_MORE)(VOID *Context);
 
-// The fields the engine reads most come first, within the first 128 bytes,
-// where an instruction addresses a field with a one-byte offset: the order
-// alone is worth over a hundred bytes of the image.
+// The memory a destination writes into, from Start up to End: no text the
+// run reads may lie there. Both null for a destination that has none.
+struct WRITTEN_MEMORY {
+  const VOID *Start;
+  const VOID *End;
+};
+
 struct FORMAT_STATE {
   const VOID *Format;  // read from its start by a reader of the run's own
+  BOOLEAN FormatIs8Bit;
   PRINT_ARGS Args;
-  // The piece being written, up to Cursor, and where it must be flushed: in
-  // the run's own block, or in place in the destination's buffer.
+  // The piece being written into the run's output block, up to Cursor, and
+  // where the block is full and must be flushed.
   CHAR16 *BufferStart;
   CHAR16 *BufferEnd;
   CHAR16 *Cursor;
-  // Where a destination that holds its text in a buffer of its own lets the
-  // run write it in place: the buffer's first unit, which has no unit before
-  // it. Null once the run writes into its own block.
-  CHAR16 *InPlaceStart;
   FORMAT_OUTPUT Output;
   VOID *Context;
-  // Null where the destination always takes more, as a text output device does.
-  FORMAT_TAKES_NO_MORE TakesNoMore;
+  FORMAT_TAKES_NO_MORE TakesNoMore;  // null: the destination always takes more
   FORMAT_ITEM *Item;
-  // Units in the piece being handed to Output, terminator excluded, for a
-  // destination that can see the run (so it need not measure the piece).
-  UINTN PieceLength;
   UINTN Count;
   UINTN RestoreAttribute;  // 0: nothing to restore
   UINTN Attribute;
@@ -78,16 +78,17 @@ struct FORMAT_STATE {
   UINTN AttrError;
   UINTN AttrBlue;
   UINTN AttrGreen;
-  // The run's own output block.
-  CHAR16 *Block;
-  BOOLEAN FormatIs8Bit;
+  WRITTEN_MEMORY Written;  // the destination's, if it writes into memory the caller gave
+  // Set when a text the run reads lies in Written: what the destination
+  // holds then is not the text. A format there is found before anything is
+  // written, and the run ends at once.
+  BOOLEAN ReadWrittenMemory;
 };
 
 // The engine. Returns the characters stored, EFI_OUT_OF_RESOURCES when a
-// pool block cannot be had, 0 when console output has been quit.
+// pool block cannot be had, 0 when console output has been quit or the
+// format lies in the memory the destination writes.
 UINTN RunFormat(FORMAT_STATE *State);
 
 // The character at Position; Position advances also past a terminator.
 CHAR16 ReadNextChar(TEXT_READER *Reader);
-
-VOID EmitItem(FORMAT_STATE *State);

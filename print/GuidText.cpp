@@ -8,8 +8,6 @@ constinit SHELL_ENVIRONMENT *GuidNameSource = nullptr;
 
 namespace {
 
-constexpr UINTN ScratchBytes = 200;
-
 // Any instance will do: its signature and version are not examined. A
 // search that had no pool may have missed a name: the registry form that
 // stands in for it counts as lost text.
@@ -32,11 +30,11 @@ VOID GuidToText(CHAR16 *Buffer, const EFI_GUID *Guid) {
     // The name belongs to the shell: neither kept nor freed.
     const CHAR16 *Name = GuidNameSource->GetProtocolName(Guid, FALSE);
     if (Name != nullptr) {
-      PrintToBuffer(Buffer, ScratchBytes, u"%s", Name);
+      PrintToBuffer(Buffer, FormatScratchBytes, u"%s", Name);
       return;
     }
   }
-  PrintToBuffer(Buffer, ScratchBytes, u"%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x", Guid->Data1,
+  PrintToBuffer(Buffer, FormatScratchBytes, u"%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x", Guid->Data1,
                 Guid->Data2, Guid->Data3, Guid->Data4[0], Guid->Data4[1], Guid->Data4[2], Guid->Data4[3],
                 Guid->Data4[4], Guid->Data4[5], Guid->Data4[6], Guid->Data4[7]);
 }

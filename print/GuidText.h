@@ -9,5 +9,5 @@
 // print looks again.
 extern SHELL_ENVIRONMENT *GuidNameSource;
 
-// Buffer is the format engine's scratch (100 CHAR16); Guid is not null.
+// Buffer is the format engine's scratch (FormatScratchBytes); Guid is not null.
 VOID GuidToText(CHAR16 *Buffer, const EFI_GUID *Guid);

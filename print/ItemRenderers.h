@@ -1,8 +1,8 @@
 // The renderers behind the 'g', 't' and 'r' directives. Each leaves a
-// terminated text of at most 99 characters in Buffer, the run's scratch.
-// A null entry leaves its letter without a directive: it prints '?' like any
-// letter that is none ('g' excepted, which takes its value and prints
-// "(null)" for a null pointer whatever the entry holds).
+// terminated text in Buffer, the run's scratch of FormatScratchUnits units,
+// terminator included. A null entry leaves its letter without a directive:
+// it prints '?' like any letter that is none ('g' excepted, which takes its
+// value and prints "(null)" for a null pointer whatever the entry holds).
 #pragma once
 
 #include "platform/EfiStatus.h"

@@ -16,11 +16,14 @@ constexpr CHAR16 LineFeed = 0x0A;
 VOID WritePiece(FORMAT_STATE *State, CHAR16 *Start, CHAR16 *Last) {
   CHAR16 Saved = Last[1];
   Last[1] = 0;
-  State->Output(State->Context, Start);
+  State->Output(State->Context, Start, static_cast<UINTN>(Last + 1 - Start));
   Last[1] = Saved;
 }
 
-VOID Write(FORMAT_STATE *State, const CHAR16 *Text) { State->Output(State->Context, Text); }
+template <UINTN Size>
+VOID Write(FORMAT_STATE *State, const CHAR16 (&Text)[Size]) {
+  State->Output(State->Context, Text, Size - 1);
+}
 
 // At BufferStart the character before is the look-behind, the last one the
 // run flushed, so a CR LF split across two flushes still ends a line.
@@ -78,7 +81,7 @@ VOID PageBreakOutput(FORMAT_STATE *State) {
   }
   // At is the flush's terminator or a zero character.
   if (At != Seg) {
-    Write(State, Seg);
+    WritePiece(State, Seg, At - 1);
   }
 }
 

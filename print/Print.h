@@ -44,9 +44,14 @@ UINTN PrintToConsole(const CHAR16 *Format, Values... Value) {
 
 // Into Buffer of Size bytes: at most Size / 2 - 1 characters and a
 // terminator; the units past it are left as they are. Below 4 bytes nothing
-// at all is written. Returns the
-// characters placed, terminator excluded; 0, with only the terminator
-// written, when the run cannot get its pool blocks.
+// at all is written. Returns the characters placed, terminator excluded; 0,
+// with only the terminator written, when the run cannot get its pool blocks.
+//
+// As with C's swprintf, the format and every text printed ('s', 'a') must
+// not overlap the Size bytes of Buffer. A call where one does, wherever it
+// starts, returns 0 and leaves an empty string (the units after the
+// terminator are then not kept); a text of which nothing is read, under a
+// precision of 0, does not count.
 template <typename... Values>
 UINTN PrintToBuffer(CHAR16 *Buffer, UINTN Size, const CHAR16 *Format, Values... Value) {
   return PrintToBufferArgs(Buffer, Size, Format, PackSlots(Value...).Args());
@@ -54,7 +59,8 @@ UINTN PrintToBuffer(CHAR16 *Buffer, UINTN Size, const CHAR16 *Format, Values... 
 
 // Appends to String (empty: { null, 0, 0 }; the caller frees Str with
 // PoolFree) and returns its Str, which may have moved. A failed growth drops
-// the string and the rest of the text, and returns null.
+// the string and the rest of the text, and returns null. The format and the
+// texts printed must not lie in String's own text: a growth frees it.
 template <typename... Values>
 CHAR16 *PrintAppend(POOL_STRING *String, const CHAR16 *Format, Values... Value) {
   return PrintAppendArgs(String, Format, PackSlots(Value...).Args());

@@ -51,8 +51,6 @@ constexpr STATUS_NAME StatusNames[] = {
 constexpr UINTN StatusNameCount = sizeof(StatusNames) / sizeof(StatusNames[0]);
 static_assert(StatusNameCount == 35);
 
-constexpr UINTN ScratchBytes = 200;
-
 // The image carries the names packed at compile time: the codes in one
 // table and the texts one after another in one block, each ended by a zero.
 // Rows without pointers take half the space and need no base relocation each.
@@ -107,5 +105,5 @@ VOID StatusToText(CHAR16 *Buffer, EFI_STATUS Status) {
     StrCopy(Buffer, Name);
     return;
   }
-  PrintToBuffer(Buffer, ScratchBytes, u"%x", Status);
+  PrintToBuffer(Buffer, FormatScratchBytes, u"%x", Status);
 }

@@ -3,6 +3,6 @@
 
 #include "platform/EfiStatus.h"
 
-// Buffer is the format engine's scratch (100 CHAR16). A code with a name
+// Buffer is the format engine's scratch (FormatScratchBytes). A code with a name
 // gets its name; any other code its value in hexadecimal.
 VOID StatusToText(CHAR16 *Buffer, EFI_STATUS Status);

@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr UINTN ScratchBytes = 200;
-
 struct CLOCK_12 {
   UINTN Hour;
   CHAR16 Suffix;
@@ -36,6 +34,6 @@ VOID TimeToText(CHAR16 *Buffer, const EFI_TIME *Time) {
     return;
   }
   CLOCK_12 Clock = TwelveHourClock(Time->Hour);
-  PrintToBuffer(Buffer, ScratchBytes, u"%02d/%02d/%02d  %02d:%02d%c", Time->Month, Time->Day, Time->Year % 100,
+  PrintToBuffer(Buffer, FormatScratchBytes, u"%02d/%02d/%02d  %02d:%02d%c", Time->Month, Time->Day, Time->Year % 100,
                 Clock.Hour, Time->Minute, Clock.Suffix);
 }

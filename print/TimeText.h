@@ -4,5 +4,5 @@
 
 #include "platform/EfiTime.h"
 
-// Buffer is the format engine's scratch (100 CHAR16).
+// Buffer is the format engine's scratch (FormatScratchBytes).
 VOID TimeToText(CHAR16 *Buffer, const EFI_TIME *Time);

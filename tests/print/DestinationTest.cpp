@@ -1,5 +1,6 @@
 // The buffer destinations: the limit of a fixed buffer, the growth of a pool
 // string, and every run's two pool blocks, also when one cannot be had.
+#include <cstring>
 #include <set>
 
 #include "print/TextLoss.h"
@@ -87,32 +88,85 @@ TEST_F(PrintTest, FixedBufferKeepsEveryUnitPastTheTerminator) {
   EXPECT_TRUE(Firmware.PoolBalanced());
 }
 
-// A buffer that holds the format, or a text the run prints, gives the run
-// what it held when the run began, although the run writes over it.
-TEST_F(PrintTest, FixedBufferThatTheRunReadsFrom) {
+// The format and the texts a run reads must not overlap the buffer it
+// writes, as C asks of swprintf: a call where one does leaves an empty
+// string and returns 0, never text read from where the run was writing.
+// Storage holds the buffer at units 40 to 79 (the terminator's room
+// included) and a text or format at Offset; each text is cut at Length.
+TEST_F(PrintTest, FixedBufferOverlappingWhatTheRunReadsIsEmpty) {
+  const std::u16string Letters = u"abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
   const struct {
     const char *Name;
-    std::u16string Held;
-    const CHAR16 *Format;  // null: the buffer is the format
-    std::vector<UINT64> Values;  // 0: the buffer itself, 1: its second unit
-    std::u16string Want;
+    UINTN Offset;
+    UINTN Length;
+    bool IsFormat;  // else the value of "x%s!"
+    bool Overlaps;
   } Cases[] = {
-      {"printed after text", u"hello", u"x%s!", {0}, u"xhello!"},
-      {"its tail after a longer text", u"abc", u"%s%s", {Slot(u"12345"), 1}, u"12345bc"},
-      {"the format", u"%d-%s", nullptr, {12345, Slot(u"ab")}, u"12345-ab"},
+      {"value before the buffer", 10, 5, false, false},
+      {"value whose terminator is the unit before the buffer", 30, 9, false, false},
+      {"value running into the buffer", 30, 10, false, true},
+      {"value at the buffer's start", 40, 5, false, true},
+      {"value inside the buffer", 50, 5, false, true},
+      {"value in the terminator's unit", 79, 0, false, true},
+      {"value covering the buffer", 20, 62, false, true},
+      {"value after the buffer", 80, 5, false, false},
+      {"format before the buffer", 10, 5, true, false},
+      {"format running into the buffer", 30, 12, true, true},
+      {"format inside the buffer", 45, 5, true, true},
+      {"format covering the buffer", 20, 62, true, true},
+      {"format after the buffer", 80, 5, true, false},
   };
   for (const auto &Case : Cases) {
-    std::vector<CHAR16> Buffer(64, Guard);
-    std::copy(Case.Held.begin(), Case.Held.end(), Buffer.begin());
-    Buffer[Case.Held.size()] = 0;
-    std::vector<UINT64> Values = Case.Values;
-    for (UINT64 &Value : Values) {
-      if (Value < 2) Value = Slot(Buffer.data() + Value);
-    }
-    const CHAR16 *Format = Case.Format != nullptr ? Case.Format : Buffer.data();
-    UINTN Length = PrintToBufferArgs(Buffer.data(), Buffer.size() * sizeof(CHAR16), Format, ArgsOf(Values));
-    EXPECT_EQ(Narrow(std::u16string(Buffer.data(), Length)), Narrow(Case.Want)) << Case.Name;
+    std::vector<CHAR16> Storage(128, Guard);
+    const std::u16string Text = Letters.substr(0, Case.Length);
+    std::copy(Text.begin(), Text.end(), Storage.begin() + Case.Offset);
+    Storage[Case.Offset + Case.Length] = 0;
+    CHAR16 *At = Storage.data() + Case.Offset;
+    CHAR16 *Buffer = Storage.data() + 40;
+    const CHAR16 *Format = Case.IsFormat ? At : u"x%s!";
+    const std::u16string Want = Case.Overlaps ? u"" : Case.IsFormat ? Text : u"x" + Text + u"!";
+    UINTN Length = PrintToBufferArgs(Buffer, 40 * sizeof(CHAR16), Format, ArgsOf({Slot(At)}));
+    EXPECT_EQ(Length, Want.size()) << Case.Name;
+    EXPECT_EQ(Narrow(std::u16string(Buffer, Length + 1)), Narrow(Want + u'\0')) << Case.Name;
   }
+  EXPECT_TRUE(Firmware.PoolBalanced());
+}
+
+// The overlapping calls the engine once wrote over as it read: a text in
+// front of the buffer that runs into it, an 8-bit text in it, one read
+// after a flush has written part of the buffer, one cut by a precision
+// before the buffer, and one of which no unit is read.
+TEST_F(PrintTest, FixedBufferOverlapProbes) {
+  std::u16string Storage = u"abcdefghijklmnopqrstuvwxyz0123" + std::u16string(60, Guard);
+  Storage[30] = 0;
+  EXPECT_EQ(PrintToBuffer(Storage.data() + 4, 80, u"%s", Storage.data()), 0u);
+  EXPECT_EQ(Storage[4], 0);
+  EXPECT_EQ(Narrow(Storage.substr(0, 4)), "abcd");
+
+  std::vector<CHAR16> Units(64, Guard);
+  char *Bytes = reinterpret_cast<char *>(Units.data() + 10);
+  std::strcpy(Bytes, "narrow");
+  EXPECT_EQ(PrintToBuffer(Units.data(), 64 * sizeof(CHAR16), u"[%a]", Bytes), 0u);
+  EXPECT_EQ(Units[0], 0);
+
+  // The first text fills more than a flush, so the buffer has been written
+  // when the second, in the buffer, is read.
+  const std::u16string Long(1500, u'L');
+  std::vector<CHAR16> Large(4000, Guard);
+  std::copy_n(u"tail", 5, Large.begin() + 3000);
+  EXPECT_EQ(PrintToBuffer(Large.data(), Large.size() * sizeof(CHAR16), u"%s%s", Long.c_str(), Large.data() + 3000),
+            0u);
+  EXPECT_EQ(Large[0], 0);
+
+  // A precision stops the read in front of the buffer; a precision of 0
+  // reads nothing at all.
+  std::vector<CHAR16> Near(64, Guard);
+  std::copy_n(u"abcdefgh", 9, Near.begin() + 4);
+  EXPECT_EQ(PrintToBuffer(Near.data() + 8, 40, u"%.4s", Near.data() + 4), 4u);
+  EXPECT_EQ(Narrow(std::u16string(Near.data() + 8)), "abcd");
+  std::copy_n(u"abcdefgh", 9, Near.begin() + 8);
+  EXPECT_EQ(PrintToBuffer(Near.data() + 8, 40, u"[%.*s]", 0, Near.data() + 8), 2u);
+  EXPECT_EQ(Narrow(std::u16string(Near.data() + 8)), "[]");
   EXPECT_TRUE(Firmware.PoolBalanced());
 }
 
@@ -234,7 +288,7 @@ TEST_F(PrintTest, AbsurdFieldEndsOnceThePoolStringIsDropped) {
 
 struct CountingSink {
   std::vector<std::u16string> Pieces;
-  static EFI_STATUS Output(VOID *Context, const CHAR16 *Text) {
+  static EFI_STATUS Output(VOID *Context, const CHAR16 *Text, UINTN) {
     static_cast<CountingSink *>(Context)->Pieces.emplace_back(Text);
     return EFI_SUCCESS;
   }

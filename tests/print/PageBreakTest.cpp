@@ -86,7 +86,7 @@ TEST_F(PagerTest, LineFeedAfterAFlushedCarriageReturnEndsTheLine) {
   EXPECT_EQ(PageBreakState.RowCount, 0u);
 }
 
-EFI_STATUS ToConsole(VOID *Context, const CHAR16 *Text) {
+EFI_STATUS ToConsole(VOID *Context, const CHAR16 *Text, UINTN) {
   auto *Console = static_cast<EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL *>(Context);
   return Console->OutputString(Console, Text);
 }
@@ -217,6 +217,35 @@ TEST_F(PagerTest, QuittingEndsAnAbsurdField) {
   // The first buffer of fill: two lines of four columns, then the prompt.
   EXPECT_EQ(Firmware.ConOut.Transcript(), Pieces({u"    ", u"    ", Prompt, u" q", u"\r\n"}));
   EXPECT_TRUE(PageBreakState.Quit);
+}
+
+// The carriage return put before a line feed fills the buffer, and the
+// prompt of the flush it causes is answered with a quit: the line feed goes
+// with the rest, neither written nor counted, wherever it comes from.
+TEST_F(PagerTest, QuitInTheFlushOfAnInsertedCarriageReturnDropsItsLineFeed) {
+  const std::u16string Head = u"ab\n" + std::u16string(1016, u'c');  // 1020 units with its CR
+  const struct {
+    const char *Name;
+    const CHAR16 *Tail;
+    std::vector<UINT64> Values;
+  } Cases[] = {
+      {"in the format", u"\nmore", {}},
+      {"in a string", u"%smore", {Slot(u"\nx")}},
+      {"a character", u"%cmore", {u'\n'}},
+      {"in an 8-bit string", u"%amore", {Slot("\nx")}},
+  };
+  for (const auto &Case : Cases) {
+    Firmware.ConOut.Events.clear();
+    ASSERT_EQ(EnablePageBreak(1, 5000, 0, FALSE), EFI_SUCCESS);
+    Firmware.ConIn.Type(u"q\r");
+    const std::u16string Format = Head + Case.Tail;
+    UINTN Count = PrintToTextOutput(PrintKeepCursor, PrintKeepCursor, Firmware.SystemTable.ConOut, Format.c_str(),
+                                    nullptr, ArgsOf(Case.Values));
+    EXPECT_EQ(Count, 1021u) << Case.Name;
+    EXPECT_EQ(Firmware.ConOut.Transcript(), Pieces({u"ab\r\n", Prompt, u" q", u"\r\n"})) << Case.Name;
+    EXPECT_EQ(PageBreakState.RowCount, 0u) << Case.Name;
+    EXPECT_TRUE(PageBreakState.Quit) << Case.Name;
+  }
 }
 
 // RowCount is raised before it is compared, and only equality prompts.

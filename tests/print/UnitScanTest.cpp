@@ -1,9 +1,9 @@
-// The block scanner and the block copy against a unit-by-unit scan: every
-// start within a group of four blocks, stops before the text that must not
-// count, stops within and after the first groups, limits short of, at and
-// past the stop and ending inside a group; a text that ends at a page whose
-// successor cannot be read, and one that starts in a page's last units and
-// runs into the next. Half the texts hold units from 0x8000 up.
+// The scan and its copy against a unit-by-unit scan: every start within a
+// few chunks, stops before the text that must not count, stops within and
+// after the first chunks, limits short of, at and past the stop and ending
+// inside a chunk; a text that ends at a page whose successor cannot be
+// read, and one that starts in a page's last units and runs into the next.
+// Half the texts hold units from 0x8000 up.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -35,7 +35,7 @@ TEST(UnitScanTest, ScanAndCopyAgreeWithUnitByUnitScan) {
   for (const STOP_CASE &Case : Cases) {
     for (UINTN Start = 0; Start < 33; Start++) {
       for (UINTN StopAt = 0; StopAt < 160; StopAt++) {
-        // Stops in front of the text, in the same block, must not count.
+        // Stops in front of the text, in the same chunk, must not count.
         for (CHAR16 &Unit : Storage) Unit = Case.Placed == 0 ? u'%' : Case.Placed;
         CHAR16 *Text = Storage + Start;
         // Units from 0x8000 up look like stops to a signed comparison.
@@ -87,10 +87,9 @@ TEST(UnitScanTest, NeverReadsThePageAfterTheText) {
   munmap(Mapping, 2 * Page);
 }
 
-// A text that starts in the last units of a page, where no block can be
-// read where it starts, and runs on into the next page: the scan and the
-// copy go unit by unit to the page's end and on in blocks and groups after
-// it, and still find the stop that the unit-by-unit scan finds.
+// A text that starts in the last units of a page and runs on into the next:
+// the scan and the copy go unit by unit to the page's end and on in chunks
+// after it, and still find the stop that the unit-by-unit scan finds.
 TEST(UnitScanTest, TextThatRunsIntoTheNextPage) {
   const UINTN Page = static_cast<UINTN>(sysconf(_SC_PAGESIZE));
   void *Mapping = mmap(nullptr, 2 * Page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
