@@ -273,6 +273,8 @@ UINTN KnownTextLength(const FORMAT_ITEM *Item) {
 }
 
 // The characters of a text up to its terminator, at most Limit.
+}  // namespace
+
 UINTN MeasureText(TEXT_READER *Reader, UINTN Limit) {
   if (!Reader->Is8Bit) {
     return FindUnit(static_cast<const CHAR16 *>(Reader->Text), Limit, 0, 0);
@@ -284,6 +286,8 @@ UINTN MeasureText(TEXT_READER *Reader, UINTN Limit) {
   }
   return Length;
 }
+
+namespace {
 
 // An item text's length and its first stretch, the characters before its
 // first line feed (all of them when it has none): one search finds both
@@ -305,34 +309,6 @@ ITEM_TEXT MeasureItemText(FORMAT_ITEM *Item) {
   }
   UINTN Rest = Item->Precision - Stretch - 1;
   return {Stretch + 1 + FindUnit(Text + Stretch + 1, Rest, 0, 0), Stretch};
-}
-
-// The bytes of a text that a measure of Length characters read: its
-// terminator too, unless the limit stopped the measure first.
-UINTN BytesRead(const TEXT_READER *Reader, UINTN Length, UINTN Limit) {
-  UINTN Characters = Length < Limit ? Length + 1 : Length;
-  return Characters * (Reader->Is8Bit ? sizeof(CHAR8) : sizeof(CHAR16));
-}
-
-// Whether Bytes bytes from Text overlap the memory the destination writes,
-// where the text could change under the run.
-bool OverlapsWrittenMemory(const FORMAT_STATE *State, const VOID *Text, UINTN Bytes) {
-  UINTN Start = reinterpret_cast<UINTN>(Text);
-  UINTN WrittenStart = reinterpret_cast<UINTN>(State->Written.Start);
-  UINTN WrittenEnd = reinterpret_cast<UINTN>(State->Written.End);
-  return Bytes != 0 && Start < WrittenEnd && (WrittenStart <= Start || WrittenStart - Start < Bytes);
-}
-
-// The whole format is measured before the run writes anything: its
-// directives decide how the values are read, so it must not be one the run
-// writes over.
-bool FormatOverlapsWrittenMemory(const FORMAT_STATE *State) {
-  if (State->Written.End == nullptr) {
-    return false;
-  }
-  TEXT_READER Format = {State->FormatIs8Bit, 0, State->Format};
-  UINTN Length = MeasureText(&Format, PrecisionNotGiven);
-  return OverlapsWrittenMemory(State, State->Format, BytesRead(&Format, Length, PrecisionNotGiven));
 }
 
 // 8-bit text is widened one character at a time.
@@ -380,9 +356,7 @@ VOID EmitItem(FORMAT_STATE *State) {
     Text.Length = Text.Stretch = KnownTextLength(Item);
   } else {
     Text = MeasureItemText(Item);
-    if (OverlapsWrittenMemory(State, Item->Reader.Text, BytesRead(&Item->Reader, Text.Length, Item->Precision))) {
-      State->ReadWrittenMemory = TRUE;
-    }
+    NoteReadOfWrittenMemory(State, Item->Reader.Text, BytesRead(&Item->Reader, Text.Length, Item->Precision));
   }
   ITEM_FIELD Field = LayOutField(Item, Text.Length);
   EmitCopies(State, u' ', Field.LeadingSpaces);
@@ -457,10 +431,6 @@ UINTN RunFormat(FORMAT_STATE *State) {
   if (OutputQuit(State)) {
     return 0;
   }
-  if (FormatOverlapsWrittenMemory(State)) {
-    State->ReadWrittenMemory = TRUE;
-    return 0;
-  }
   CHAR16 *Scratch = static_cast<CHAR16 *>(PoolAllocateZero(FormatScratchBytes));
   if (Scratch == nullptr) {
     NoteTextLoss();
@@ -496,6 +466,10 @@ UINTN RunFormat(FORMAT_STATE *State) {
       EmitChar(State, Character);
     }
   }
+  // Read to its end, the format's bytes are known without a measure; no flush
+  // before this one wrote over them, or it would have measured first.
+  NoteReadOfWrittenMemory(State, State->Format, Format.Position * (Format.Is8Bit ? sizeof(CHAR8) : sizeof(CHAR16)));
+  State->FormatChecked = TRUE;
   FlushOutput(State);
   State->Item = nullptr;
   PoolFree(Scratch);

@@ -15,7 +15,38 @@ VOID StoreChar(FORMAT_STATE *State, CHAR16 Character) {
   Advance(State, 1);
 }
 
+// The whole format is measured before the first flush that writes where
+// the run may still read it: its directives decide how the values are read.
+VOID CheckFormatBeforeWriting(FORMAT_STATE *State) {
+  TEXT_READER Format = {State->FormatIs8Bit, 0, State->Format};
+  NoteReadOfWrittenMemory(State, State->Format, BytesRead(&Format, MeasureText(&Format, PrecisionNotGiven),
+                                                          PrecisionNotGiven));
+  State->FormatChecked = TRUE;
+}
+
+// The piece goes to the destination, through the pager for the console.
+VOID HandOver(FORMAT_STATE *State, UINTN Length) {
+  if (PageBreakState.Enabled && IsConsoleDestination(State)) {
+    PageBreakOutput(State);
+    return;
+  }
+  if (PageBreakState.OutputPause) {
+    AwaitOutputPause();
+  }
+  // The destination's result is not examined: there is nobody to tell.
+  State->Output(State->Context, State->BufferStart, Length);
+}
+
 }  // namespace
+
+VOID NoteReadOfWrittenMemory(FORMAT_STATE *State, const VOID *Text, UINTN Bytes) {
+  UINTN Start = reinterpret_cast<UINTN>(Text);
+  UINTN WrittenStart = reinterpret_cast<UINTN>(State->Written.Start);
+  UINTN WrittenEnd = reinterpret_cast<UINTN>(State->Written.End);
+  if (Bytes != 0 && Start < WrittenEnd && (WrittenStart <= Start || WrittenStart - Start < Bytes)) {
+    State->ReadWrittenMemory = TRUE;
+  }
+}
 
 // The unit before Cursor is always the last character of the run's text: at
 // BufferStart it is the look-behind, so a CR LF split across two flushes
@@ -77,14 +108,13 @@ VOID EmitText(FORMAT_STATE *State, const CHAR16 *Text, UINTN Length, UINTN Stret
 VOID FlushOutput(FORMAT_STATE *State) {
   *State->Cursor = 0;
   UINTN Length = static_cast<UINTN>(State->Cursor - State->BufferStart);
-  if (PageBreakState.Enabled && IsConsoleDestination(State)) {
-    PageBreakOutput(State);
-  } else {
-    if (PageBreakState.OutputPause) {
-      AwaitOutputPause();
-    }
-    // The destination's result is not examined: there is nobody to tell.
-    State->Output(State->Context, State->BufferStart, Length);
+  if (State->Written.End != nullptr && !State->FormatChecked) {
+    CheckFormatBeforeWriting(State);
+  }
+  // Once the run has read the destination's own memory the call's text is
+  // void, and nothing more goes where the run may still read.
+  if (!State->ReadWrittenMemory) {
+    HandOver(State, Length);
   }
   // The last two characters written become the look-behind; with fewer than
   // two new ones the older look-behind shifts down (the ranges overlap, so

@@ -28,6 +28,17 @@ inline UINTN BufferRoom(const FORMAT_STATE *State) { return static_cast<UINTN>(S
 
 VOID FlushOutput(FORMAT_STATE *State);
 
+// The bytes of a text that a measure of Length characters read: its
+// terminator too, unless the limit stopped the measure first.
+inline UINTN BytesRead(const TEXT_READER *Reader, UINTN Length, UINTN Limit) {
+  UINTN Characters = Length < Limit ? Length + 1 : Length;
+  return Characters * (Reader->Is8Bit ? sizeof(CHAR8) : sizeof(CHAR16));
+}
+
+// Bytes bytes from Text were read: when they overlap the memory the
+// destination writes, the text could have changed under the run.
+VOID NoteReadOfWrittenMemory(FORMAT_STATE *State, const VOID *Text, UINTN Bytes);
+
 // Units characters have just been stored at Cursor; a full buffer goes out.
 inline VOID Advance(FORMAT_STATE *State, UINTN Units) {
   State->Cursor += Units;

@@ -80,9 +80,11 @@ struct FORMAT_STATE {
   UINTN AttrGreen;
   WRITTEN_MEMORY Written;  // the destination's, if it writes into memory the caller gave
   // Set when a text the run reads lies in Written: what the destination
-  // holds then is not the text. A format there is found before anything is
-  // written, and the run ends at once.
+  // holds then is not the text, and the run hands it nothing more.
   BOOLEAN ReadWrittenMemory;
+  // The format has been held against Written: measured before the first
+  // flush that writes there, or known from the run's reading at its end.
+  BOOLEAN FormatChecked;
 };
 
 // The engine. Returns the characters stored, EFI_OUT_OF_RESOURCES when a
@@ -92,3 +94,6 @@ UINTN RunFormat(FORMAT_STATE *State);
 
 // The character at Position; Position advances also past a terminator.
 CHAR16 ReadNextChar(TEXT_READER *Reader);
+
+// A text's length up to its terminator, at most Limit characters.
+UINTN MeasureText(TEXT_READER *Reader, UINTN Limit);
