@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr UINTN ShortCopyUnits = 8;
+
 // Once console output has been quit, nothing more is stored or counted.
 VOID StoreChar(FORMAT_STATE *State, CHAR16 Character) {
   if (OutputQuit(State)) {
@@ -35,6 +37,18 @@ VOID HandOver(FORMAT_STATE *State, UINTN Length) {
   }
   // The destination's result is not examined: there is nobody to tell.
   State->Output(State->Context, State->BufferStart, Length);
+}
+
+// Most texts are a number's few digits, for which a call to the block copy
+// costs more than the copy; the run's block and the text never overlap.
+VOID CopyUnits(CHAR16 *To, const CHAR16 *From, UINTN Units) {
+  if (Units > ShortCopyUnits) {
+    MemCopy(To, From, Units * sizeof(CHAR16));
+    return;
+  }
+  for (UINTN Index = 0; Index < Units; Index++) {
+    To[Index] = From[Index];
+  }
 }
 
 }  // namespace
@@ -83,7 +97,7 @@ VOID EmitUnits(FORMAT_STATE *State, const CHAR16 *Text, UINTN Length) {
   while (Length > 0 && !OutputQuit(State)) {
     UINTN Room = BufferRoom(State);
     UINTN Units = Length < Room ? Length : Room;
-    MemCopy(State->Cursor, Text, Units * sizeof(CHAR16));
+    CopyUnits(State->Cursor, Text, Units);
     Text += Units;
     Length -= Units;
     Advance(State, Units);
