@@ -18,9 +18,10 @@ inline bool IsConsoleDestination(const FORMAT_STATE *State) {
 // Only a flush can change it.
 inline bool OutputQuit(const FORMAT_STATE *State) { return PageBreakState.Quit && IsConsoleDestination(State); }
 
-// Text given to the destination from now on would be lost.
+// Text given to the destination from now on would be lost: it is full, or
+// the run read its memory and hands it nothing more.
 inline bool DestinationTakesNoMore(const FORMAT_STATE *State) {
-  return State->TakesNoMore != nullptr && State->TakesNoMore(State->Context);
+  return State->ReadWrittenMemory || (State->TakesNoMore != nullptr && State->TakesNoMore(State->Context));
 }
 
 // Characters the buffer takes before it is full and flushed.

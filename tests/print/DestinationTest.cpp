@@ -167,6 +167,14 @@ TEST_F(PrintTest, FixedBufferOverlapProbes) {
   std::copy_n(u"abcdefgh", 9, Near.begin() + 8);
   EXPECT_EQ(PrintToBuffer(Near.data() + 8, 40, u"[%.*s]", 0, Near.data() + 8), 2u);
   EXPECT_EQ(Narrow(std::u16string(Near.data() + 8)), "[]");
+
+  // Once a text in the buffer has been read the buffer takes no more, so a
+  // fill of 2^40 characters after it is only counted: it must not be
+  // written, a block at a time, into nothing.
+  std::vector<CHAR16> Filled(64, Guard);
+  std::copy_n(u"in", 3, Filled.begin() + 20);
+  EXPECT_EQ(PrintToBuffer(Filled.data(), 64 * sizeof(CHAR16), u"%s%*c", Filled.data() + 20, 1ULL << 40, u'x'), 0u);
+  EXPECT_EQ(Filled[0], 0);
   EXPECT_TRUE(Firmware.PoolBalanced());
 }
 
