@@ -1,8 +1,9 @@
 // The format engine beside glibc's swprintf on the same values, with boot
 // services that are plain malloc and free, and the floor every run of the
-// engine pays: its two pool blocks, zero-filled and freed, through the same
-// pool calls and boot services the engine uses. At the end it prints, per
-// format, (engine - floor) / swprintf from the medians of the repetitions.
+// engine pays: its two pool blocks (the scratch one zero-filled), taken and
+// freed through the same pool calls and boot services the engine uses. At
+// the end it prints, per format, (engine - floor) / swprintf from the
+// medians of the repetitions.
 // Every figure comes from the host build (optimised for speed, with the
 // host's memcpy behind MemCopy), not from the EFI image, which is built for
 // size with a byte-loop MemCopy; a ratio to glibc also depends on the
@@ -131,7 +132,7 @@ void Floor(benchmark::State &State) {
   AttachMallocPool();
   for (auto _ : State) {
     void *Scratch = PoolAllocateZero(FormatScratchUnits * sizeof(CHAR16));
-    void *Block = PoolAllocateZero(FormatBufferUnits * sizeof(CHAR16));
+    void *Block = PoolAllocate(FormatBufferUnits * sizeof(CHAR16));
     benchmark::DoNotOptimize(Scratch);
     benchmark::DoNotOptimize(Block);
     benchmark::ClobberMemory();

@@ -26,7 +26,7 @@ typedef DIRECTIVE_STEP (*DIRECTIVE_ACTION)(FORMAT_STATE *State, const DIRECTIVE_
 struct DIRECTIVE_ROW {
   CHAR16 Letter;
   DIRECTIVE_ACTION Act;
-  UINTN FORMAT_STATE::*Attribute;  // the attribute letters only
+  UINTN FORMAT_ATTRIBUTES::*Attribute;  // the attribute letters only
 };
 
 UINT64 TakeValue(FORMAT_STATE *State) {
@@ -158,17 +158,21 @@ DIRECTIVE_STEP StatusItem(FORMAT_STATE *State, const DIRECTIVE_ROW &Row) {
   return ScratchItem(State);
 }
 
+UINTN LetterAttribute(const FORMAT_STATE *State, const DIRECTIVE_ROW &Row) {
+  return State->Destination.Attributes->*Row.Attribute;
+}
+
 // The attribute lasts for the item that ends this directive; the one it
 // replaced comes back after it.
 DIRECTIVE_STEP ItemAttribute(FORMAT_STATE *State, const DIRECTIVE_ROW &Row) {
-  ChangeAttribute(State, State->*Row.Attribute);
+  ChangeAttribute(State, LetterAttribute(State, Row));
   return DirectiveGoesOn;
 }
 
 // Holds for the rest of the output. The buffer destinations have no
 // attributes, and there the letter does nothing.
 DIRECTIVE_STEP LastingAttribute(FORMAT_STATE *State, const DIRECTIVE_ROW &Row) {
-  UINTN Attribute = State->*Row.Attribute;
+  UINTN Attribute = LetterAttribute(State, Row);
   if (Attribute == 0) {
     return DirectiveGoesOn;
   }
@@ -194,16 +198,16 @@ constexpr DIRECTIVE_ROW DirectiveTable[] = {
     {u'g', GuidItem, nullptr},
     {u't', TimeItem, nullptr},
     {u'r', StatusItem, nullptr},
-    {u'n', ItemAttribute, &FORMAT_STATE::AttrNormal},
-    {u'h', ItemAttribute, &FORMAT_STATE::AttrHighlight},
-    {u'e', ItemAttribute, &FORMAT_STATE::AttrError},
-    {u'b', ItemAttribute, &FORMAT_STATE::AttrBlue},
-    {u'v', ItemAttribute, &FORMAT_STATE::AttrGreen},
-    {u'N', LastingAttribute, &FORMAT_STATE::AttrNormal},
-    {u'H', LastingAttribute, &FORMAT_STATE::AttrHighlight},
-    {u'E', LastingAttribute, &FORMAT_STATE::AttrError},
-    {u'B', LastingAttribute, &FORMAT_STATE::AttrBlue},
-    {u'V', LastingAttribute, &FORMAT_STATE::AttrGreen},
+    {u'n', ItemAttribute, &FORMAT_ATTRIBUTES::Normal},
+    {u'h', ItemAttribute, &FORMAT_ATTRIBUTES::Highlight},
+    {u'e', ItemAttribute, &FORMAT_ATTRIBUTES::Error},
+    {u'b', ItemAttribute, &FORMAT_ATTRIBUTES::Blue},
+    {u'v', ItemAttribute, &FORMAT_ATTRIBUTES::Green},
+    {u'N', LastingAttribute, &FORMAT_ATTRIBUTES::Normal},
+    {u'H', LastingAttribute, &FORMAT_ATTRIBUTES::Highlight},
+    {u'E', LastingAttribute, &FORMAT_ATTRIBUTES::Error},
+    {u'B', LastingAttribute, &FORMAT_ATTRIBUTES::Blue},
+    {u'V', LastingAttribute, &FORMAT_ATTRIBUTES::Green},
     // Last: any other letter.
     {0, UnknownLetter, nullptr},
 };
@@ -396,25 +400,51 @@ bool ReadDirective(FORMAT_STATE *State, TEXT_READER *Format) {
 bool IsPlainUnit(CHAR16 Unit) { return Unit != 0 && Unit != u'%' && Unit != u'\n'; }
 
 // A plain stretch of the format that begins with First, the character just
-// read, copied up to the next '%', line feed or terminator, or the buffer's
-// end. A stretch of one unit, as between two directives, is known without
-// a search. False, with nothing taken, when First needs care of its own (a
-// line feed), and for 8-bit formats and formats whose console output has
-// been quit, which go one character at a time.
+// read: measured up to the next '%', line feed or terminator, then written.
+// A stretch of one unit, as between two directives, is known without a
+// search. False, with nothing taken, when First needs care of its own (a
+// line feed), and for 8-bit formats, which go one character at a time.
 bool EmitPlainStretch(FORMAT_STATE *State, TEXT_READER *Format, CHAR16 First) {
-  if (First == u'\n' || Format->Is8Bit || OutputQuit(State)) {
+  if (First == u'\n' || Format->Is8Bit) {
     return false;
   }
   const CHAR16 *Text = static_cast<const CHAR16 *>(Format->Text) + Format->Position - 1;
   UINTN Units = 1;
   if (IsPlainUnit(Text[1])) {
-    Units = CopyUntilUnit(State->Cursor, Text, BufferRoom(State), u'%', u'\n');
-  } else {
-    *State->Cursor = First;
+    Units += FindUnit(Text + 1, NoUnitLimit, u'%', u'\n');
   }
   Format->Position += Units - 1;
-  Advance(State, Units);
+  EmitUnits(State, Text, Units);
   return true;
+}
+
+// The run's text: the format read from its start, each plain stretch and
+// each directive written in turn, then the last piece handed over. The
+// format is read through a reader of the run's own, which nothing else
+// touches, so that it can stay in registers across the calls the run makes.
+// Not inlined into RunFormat: reached through a pointer rather than in
+// RunFormat's frame, the state's fields take fewer bytes of code to address
+// in the image, which is built for size.
+__attribute__((noinline)) VOID FormatText(FORMAT_STATE *State) {
+  TEXT_READER Reader = {State->FormatIs8Bit, 0, State->Format};
+  for (;;) {
+    CHAR16 Character = ReadNextChar(&Reader);
+    if (Character == 0) {
+      break;
+    }
+    if (Character == u'%') {
+      if (!ReadDirective(State, &Reader)) {
+        break;
+      }
+    } else if (!EmitPlainStretch(State, &Reader, Character)) {
+      EmitChar(State, Character);
+    }
+  }
+  // Read to its end, the format's bytes are known without a measure; no flush
+  // before this one wrote over them, or it would have measured first.
+  NoteReadOfWrittenMemory(State, State->Format, Reader.Position * (Reader.Is8Bit ? sizeof(CHAR8) : sizeof(CHAR16)));
+  State->FormatChecked = TRUE;
+  FlushOutput(State);
 }
 
 }  // namespace
@@ -427,52 +457,49 @@ CHAR16 ReadNextChar(TEXT_READER *Reader) {
   return static_cast<const CHAR16 *>(Reader->Text)[Position];
 }
 
-UINTN RunFormat(FORMAT_STATE *State) {
-  if (OutputQuit(State)) {
+UINTN RunFormat(const VOID *Format, BOOLEAN FormatIs8Bit, PRINT_ARGS Args, const FORMAT_DESTINATION *Destination) {
+  if (OutputQuit(Destination)) {
     return 0;
   }
   CHAR16 *Scratch = static_cast<CHAR16 *>(PoolAllocateZero(FormatScratchBytes));
-  if (Scratch == nullptr) {
-    NoteTextLoss();
-    return EFI_OUT_OF_RESOURCES;
-  }
-  CHAR16 *Block = static_cast<CHAR16 *>(PoolAllocateZero(FormatBufferUnits * sizeof(CHAR16)));
+  // Nothing past the cursor is ever read: only the look-behind needs a value,
+  // no character before the run's first.
+  CHAR16 *Block =
+      Scratch != nullptr ? static_cast<CHAR16 *>(PoolAllocate(FormatBufferUnits * sizeof(CHAR16))) : nullptr;
   if (Block == nullptr) {
-    PoolFree(Scratch);
+    if (Scratch != nullptr) {
+      PoolFree(Scratch);
+    }
     NoteTextLoss();
     return EFI_OUT_OF_RESOURCES;
   }
-  FORMAT_ITEM Item = {};
-  Item.Scratch = Scratch;
-  State->Item = &Item;
-  State->BufferStart = State->Cursor = Block + FormatBufferStartUnit;
-  State->BufferEnd = Block + FormatBufferEndUnit;
-  State->Count = 0;
-
-  // The format is read through a reader of the run's own, which nothing
-  // else touches, so that it can stay in registers across the calls the run
-  // makes.
-  TEXT_READER Format = {State->FormatIs8Bit, 0, State->Format};
-  for (;;) {
-    CHAR16 Character = ReadNextChar(&Format);
-    if (Character == 0) {
-      break;
-    }
-    if (Character == u'%') {
-      if (!ReadDirective(State, &Format)) {
-        break;
-      }
-    } else if (!EmitPlainStretch(State, &Format, Character)) {
-      EmitChar(State, Character);
-    }
-  }
-  // Read to its end, the format's bytes are known without a measure; no flush
-  // before this one wrote over them, or it would have measured first.
-  NoteReadOfWrittenMemory(State, State->Format, Format.Position * (Format.Is8Bit ? sizeof(CHAR8) : sizeof(CHAR16)));
-  State->FormatChecked = TRUE;
-  FlushOutput(State);
-  State->Item = nullptr;
+  CHAR16 *BufferStart = Block + FormatBufferStartUnit;
+  BufferStart[-2] = BufferStart[-1] = 0;
+  FORMAT_ITEM Item = {.Reader = {},
+                      .Scratch = Scratch,
+                      .KnownLength = 0,
+                      .Width = 0,
+                      .Precision = 0,
+                      .NumberTarget = nullptr,
+                      .Pad = 0,
+                      .RightAlign = FALSE,
+                      .Comma = FALSE,
+                      .Long = FALSE};
+  FORMAT_STATE State = {.Destination = *Destination,
+                        .Format = Format,
+                        .Args = Args,
+                        .BufferStart = BufferStart,
+                        .BufferEnd = Block + FormatBufferEndUnit,
+                        .Cursor = BufferStart,
+                        .Item = &Item,
+                        .Count = 0,
+                        .Attribute = Destination->Attributes->Current,
+                        .RestoreAttribute = 0,
+                        .FormatIs8Bit = FormatIs8Bit,
+                        .ReadWrittenMemory = FALSE,
+                        .FormatChecked = FALSE};
+  FormatText(&State);
   PoolFree(Scratch);
   PoolFree(Block);
-  return State->Count;
+  return State.ReadWrittenMemory ? 0 : State.Count;
 }

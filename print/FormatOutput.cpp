@@ -28,7 +28,7 @@ VOID CheckFormatBeforeWriting(FORMAT_STATE *State) {
 
 // The piece goes to the destination, through the pager for the console.
 VOID HandOver(FORMAT_STATE *State, UINTN Length) {
-  if (PageBreakState.Enabled && IsConsoleDestination(State)) {
+  if (PageBreakState.Enabled && IsConsoleDestination(&State->Destination)) {
     PageBreakOutput(State);
     return;
   }
@@ -36,7 +36,7 @@ VOID HandOver(FORMAT_STATE *State, UINTN Length) {
     AwaitOutputPause();
   }
   // The destination's result is not examined: there is nobody to tell.
-  State->Output(State->Context, State->BufferStart, Length);
+  State->Destination.Output(State->Destination.Context, State->BufferStart, Length);
 }
 
 // Most texts are a number's few digits, for which a call to the block copy
@@ -55,8 +55,8 @@ VOID CopyUnits(CHAR16 *To, const CHAR16 *From, UINTN Units) {
 
 VOID NoteReadOfWrittenMemory(FORMAT_STATE *State, const VOID *Text, UINTN Bytes) {
   UINTN Start = reinterpret_cast<UINTN>(Text);
-  UINTN WrittenStart = reinterpret_cast<UINTN>(State->Written.Start);
-  UINTN WrittenEnd = reinterpret_cast<UINTN>(State->Written.End);
+  UINTN WrittenStart = reinterpret_cast<UINTN>(State->Destination.Written.Start);
+  UINTN WrittenEnd = reinterpret_cast<UINTN>(State->Destination.Written.End);
   if (Bytes != 0 && Start < WrittenEnd && (WrittenStart <= Start || WrittenStart - Start < Bytes)) {
     State->ReadWrittenMemory = TRUE;
   }
@@ -122,7 +122,7 @@ VOID EmitText(FORMAT_STATE *State, const CHAR16 *Text, UINTN Length, UINTN Stret
 VOID FlushOutput(FORMAT_STATE *State) {
   *State->Cursor = 0;
   UINTN Length = static_cast<UINTN>(State->Cursor - State->BufferStart);
-  if (State->Written.End != nullptr && !State->FormatChecked) {
+  if (State->Destination.Written.End != nullptr && !State->FormatChecked) {
     CheckFormatBeforeWriting(State);
   }
   // Once the run has read the destination's own memory the call's text is
@@ -144,8 +144,6 @@ VOID ChangeAttribute(FORMAT_STATE *State, UINTN Attribute) {
   // Text formatted so far goes out in the attribute it was formatted in.
   FlushOutput(State);
   State->RestoreAttribute = State->Attribute;
-  if (State->SetAttribute != nullptr) {
-    State->SetAttribute(State->Context, Attribute);
-  }
+  State->Destination.Attributes->SetAttribute(State->Destination.Context, Attribute);
   State->Attribute = Attribute;
 }

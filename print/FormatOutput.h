@@ -9,19 +9,25 @@
 #include "runtime/RuntimeContext.h"
 
 // The run writes to the system console (the pager applies to it alone).
-inline bool IsConsoleDestination(const FORMAT_STATE *State) {
+inline bool IsConsoleDestination(const FORMAT_DESTINATION *Destination) {
   EFI_SYSTEM_TABLE *SystemTable = RuntimeContext.SystemTable;
-  return SystemTable != nullptr && State->Context == SystemTable->ConOut;
+  return SystemTable != nullptr && Destination->Context == SystemTable->ConOut;
 }
 
 // The user quit console output at the pager: the run's text is dropped.
 // Only a flush can change it.
-inline bool OutputQuit(const FORMAT_STATE *State) { return PageBreakState.Quit && IsConsoleDestination(State); }
+inline bool OutputQuit(const FORMAT_DESTINATION *Destination) {
+  return PageBreakState.Quit && IsConsoleDestination(Destination);
+}
+
+inline bool OutputQuit(const FORMAT_STATE *State) { return OutputQuit(&State->Destination); }
 
 // Text given to the destination from now on would be lost: it is full, or
 // the run read its memory and hands it nothing more.
 inline bool DestinationTakesNoMore(const FORMAT_STATE *State) {
-  return State->ReadWrittenMemory || (State->TakesNoMore != nullptr && State->TakesNoMore(State->Context));
+  const FORMAT_DESTINATION *Destination = &State->Destination;
+  return State->ReadWrittenMemory ||
+         (Destination->TakesNoMore != nullptr && Destination->TakesNoMore(Destination->Context));
 }
 
 // Characters the buffer takes before it is full and flushed.

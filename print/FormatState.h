@@ -1,6 +1,6 @@
-// The state of one run of the format engine and of the directive it reads.
-// The pager works on FORMAT_STATE; the value renderers write into the item's
-// Scratch.
+// What a destination gives the format engine, the state of one run and of
+// the directive it reads. The pager works on FORMAT_STATE; the value
+// renderers write into the item's Scratch.
 #pragma once
 
 #include "platform/EfiStatus.h"
@@ -56,31 +56,49 @@ struct WRITTEN_MEMORY {
   const VOID *End;
 };
 
+// The attributes of a text output device: the one it has when the run
+// starts, and those the attribute letters stand for. A destination without
+// attributes has all of them 0, and setting one does nothing.
+struct FORMAT_ATTRIBUTES {
+  FORMAT_SET_ATTRIBUTE SetAttribute;
+  UINTN Current;
+  UINTN Normal;
+  UINTN Highlight;
+  UINTN Error;
+  UINTN Blue;
+  UINTN Green;
+};
+
+// What a destination tells the engine of itself; null or empty where it has
+// nothing to give.
+struct FORMAT_DESTINATION {
+  FORMAT_OUTPUT Output;
+  VOID *Context;
+  FORMAT_TAKES_NO_MORE TakesNoMore;  // null: the destination always takes more
+  const FORMAT_ATTRIBUTES *Attributes;
+  WRITTEN_MEMORY Written;  // if it writes into memory the caller gave
+};
+
+// The state of one run, made whole in one place when the run starts (every
+// field is named there, so a compiler that warns of a missing initializer
+// points at a new one left out).
 struct FORMAT_STATE {
+  FORMAT_DESTINATION Destination;
   const VOID *Format;  // read from its start by a reader of the run's own
-  BOOLEAN FormatIs8Bit;
   PRINT_ARGS Args;
   // The piece being written into the run's output block, up to Cursor, and
   // where the block is full and must be flushed.
   CHAR16 *BufferStart;
   CHAR16 *BufferEnd;
   CHAR16 *Cursor;
-  FORMAT_OUTPUT Output;
-  VOID *Context;
-  FORMAT_TAKES_NO_MORE TakesNoMore;  // null: the destination always takes more
-  FORMAT_ITEM *Item;
+  FORMAT_ITEM *Item;  // the directive being read
   UINTN Count;
-  UINTN RestoreAttribute;  // 0: nothing to restore
   UINTN Attribute;
-  FORMAT_SET_ATTRIBUTE SetAttribute;  // null for the buffer destinations
-  UINTN AttrNormal;
-  UINTN AttrHighlight;
-  UINTN AttrError;
-  UINTN AttrBlue;
-  UINTN AttrGreen;
-  WRITTEN_MEMORY Written;  // the destination's, if it writes into memory the caller gave
-  // Set when a text the run reads lies in Written: what the destination
-  // holds then is not the text, and the run hands it nothing more.
+  UINTN RestoreAttribute;  // 0: nothing to restore
+  BOOLEAN FormatIs8Bit;
+  // Set when a text the run reads lies in the destination's Written memory:
+  // what the destination holds then is not the text, and the run hands it
+  // nothing more.
   BOOLEAN ReadWrittenMemory;
   // The format has been held against Written: measured before the first
   // flush that writes there, or known from the run's reading at its end.
@@ -88,9 +106,10 @@ struct FORMAT_STATE {
 };
 
 // The engine. Returns the characters stored, EFI_OUT_OF_RESOURCES when a
-// pool block cannot be had, 0 when console output has been quit or the
-// format lies in the memory the destination writes.
-UINTN RunFormat(FORMAT_STATE *State);
+// pool block cannot be had, 0 when console output has been quit or when a
+// text the run read lies in the memory the destination writes (the call's
+// text is then void).
+UINTN RunFormat(const VOID *Format, BOOLEAN FormatIs8Bit, PRINT_ARGS Args, const FORMAT_DESTINATION *Destination);
 
 // The character at Position; Position advances also past a terminator.
 CHAR16 ReadNextChar(TEXT_READER *Reader);

@@ -16,13 +16,13 @@ constexpr CHAR16 LineFeed = 0x0A;
 VOID WritePiece(FORMAT_STATE *State, CHAR16 *Start, CHAR16 *Last) {
   CHAR16 Saved = Last[1];
   Last[1] = 0;
-  State->Output(State->Context, Start, static_cast<UINTN>(Last + 1 - Start));
+  State->Destination.Output(State->Destination.Context, Start, static_cast<UINTN>(Last + 1 - Start));
   Last[1] = Saved;
 }
 
 template <UINTN Size>
 VOID Write(FORMAT_STATE *State, const CHAR16 (&Text)[Size]) {
-  State->Output(State->Context, Text, Size - 1);
+  State->Destination.Output(State->Destination.Context, Text, Size - 1);
 }
 
 // At BufferStart the character before is the look-behind, the last one the

@@ -1,5 +1,5 @@
-// The entry points of the format engine: each builds a run's state for its
-// destination and runs the engine.
+// The entry points of the format engine: each tells the engine of its
+// destination and runs it.
 #include "print/Print.h"
 #include "print/TextLoss.h"
 #include "runtime/RuntimeContext.h"
@@ -17,17 +17,25 @@ EFI_STATUS DeviceSetAttribute(VOID *Context, UINTN Attribute) {
 }
 
 // The five letter attributes keep the device's background.
-VOID SetDeviceAttributes(FORMAT_STATE *State, const EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL *TextOut) {
+FORMAT_ATTRIBUTES DeviceAttributes(const EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL *TextOut) {
   UINTN Current = static_cast<UINTN>(static_cast<INT64>(TextOut->Mode->Attribute));
   UINTN Background = (Current >> 4) & 0x0F;
   UINTN Base = Background << 4;
-  State->Attribute = Current;
-  State->AttrNormal = Base | (~Background & 0x07);
-  State->AttrHighlight = Base | EFI_WHITE;
-  State->AttrError = Base | EFI_YELLOW;
-  State->AttrBlue = Base | EFI_LIGHTBLUE;
-  State->AttrGreen = Base | EFI_LIGHTGREEN;
+  return {
+      .SetAttribute = DeviceSetAttribute,
+      .Current = Current,
+      .Normal = Base | (~Background & 0x07),
+      .Highlight = Base | EFI_WHITE,
+      .Error = Base | EFI_YELLOW,
+      .Blue = Base | EFI_LIGHTBLUE,
+      .Green = Base | EFI_LIGHTGREEN,
+  };
 }
+
+EFI_STATUS IgnoreAttribute(VOID *, UINTN) { return EFI_SUCCESS; }
+
+// The buffer destinations have no attributes: the letters stand for 0.
+constexpr FORMAT_ATTRIBUTES NoAttributes = {IgnoreAttribute, 0, 0, 0, 0, 0, 0};
 
 EFI_STATUS OutputToBuffer(VOID *Context, const CHAR16 *Text, UINTN Length) {
   return BufferAppendUnits(static_cast<POOL_STRING *>(Context), Text, Length);
@@ -57,40 +65,22 @@ EFI_STATUS OutputToPoolString(VOID *Context, const CHAR16 *Text, UINTN Length) {
 
 BOOLEAN PoolStringDropped(VOID *Context) { return static_cast<const APPEND_TARGET *>(Context)->Dropped; }
 
-// A run's state as its destination gives it. The record starts all zero, so
-// a field nobody names is zero, as the buffer destinations want their
-// attributes; the engine sets its own fields when the run starts.
-FORMAT_STATE DestinationState(const VOID *Format, BOOLEAN Is8Bit, PRINT_ARGS Args, VOID *Context,
-                              FORMAT_OUTPUT Output, FORMAT_TAKES_NO_MORE TakesNoMore) {
-  FORMAT_STATE State = {};
-  State.Format = Format;
-  State.FormatIs8Bit = Is8Bit;
-  State.Args = Args;
-  State.Output = Output;
-  State.Context = Context;
-  State.TakesNoMore = TakesNoMore;
-  return State;
-}
-
-FORMAT_STATE SinkState(const CHAR16 *Format, PRINT_ARGS Args, VOID *Context, FORMAT_OUTPUT Output,
-                       FORMAT_TAKES_NO_MORE TakesNoMore) {
-  return DestinationState(Format, FALSE, Args, Context, Output, TakesNoMore);
-}
-
 }  // namespace
 
 UINTN PrintToTextOutput(UINTN Column, UINTN Row, EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL *TextOut, const CHAR16 *Format,
                         const CHAR8 *AsciiFormat, PRINT_ARGS Args) {
   bool Is8Bit = Format == nullptr;
-  FORMAT_STATE State = DestinationState(Is8Bit ? static_cast<const VOID *>(AsciiFormat) : Format, Is8Bit, Args,
-                                        TextOut, DeviceOutputString, nullptr);
-  State.SetAttribute = DeviceSetAttribute;
-  SetDeviceAttributes(&State, TextOut);
+  FORMAT_ATTRIBUTES Attributes = DeviceAttributes(TextOut);
+  FORMAT_DESTINATION Destination = {.Output = DeviceOutputString,
+                                    .Context = TextOut,
+                                    .TakesNoMore = nullptr,
+                                    .Attributes = &Attributes,
+                                    .Written = {}};
   // Row is not tested: a caller that places the cursor gives both.
   if (Column != PrintKeepCursor) {
     TextOut->SetCursorPosition(TextOut, Column, Row);
   }
-  return RunFormat(&State);
+  return RunFormat(Is8Bit ? static_cast<const VOID *>(AsciiFormat) : Format, Is8Bit, Args, &Destination);
 }
 
 UINTN PrintToConsoleArgs(const CHAR16 *Format, PRINT_ARGS Args) {
@@ -100,8 +90,9 @@ UINTN PrintToConsoleArgs(const CHAR16 *Format, PRINT_ARGS Args) {
 
 UINTN PrintToSink(const CHAR16 *Format, PRINT_ARGS Args, VOID *Context, FORMAT_OUTPUT Output,
                   FORMAT_TAKES_NO_MORE TakesNoMore) {
-  FORMAT_STATE State = SinkState(Format, Args, Context, Output, TakesNoMore);
-  return RunFormat(&State);
+  FORMAT_DESTINATION Destination = {
+      .Output = Output, .Context = Context, .TakesNoMore = TakesNoMore, .Attributes = &NoAttributes, .Written = {}};
+  return RunFormat(Format, FALSE, Args, &Destination);
 }
 
 UINTN PrintToBufferArgs(CHAR16 *Buffer, UINTN Size, const CHAR16 *Format, PRINT_ARGS Args) {
@@ -109,14 +100,20 @@ UINTN PrintToBufferArgs(CHAR16 *Buffer, UINTN Size, const CHAR16 *Format, PRINT_
   // has no room, like one of 2 or 3 bytes.
   UINTN Capacity = Size < 2 * sizeof(CHAR16) ? 0 : Size / sizeof(CHAR16) - 1;
   POOL_STRING String = {Buffer, 0, Capacity};
-  FORMAT_STATE State = SinkState(Format, Args, &String, OutputToBuffer, FixedBufferFull);
   // A buffer without room is never written, so nothing the run reads can
   // change under it.
+  WRITTEN_MEMORY Written = {};
   if (Capacity != 0) {
-    State.Written = {Buffer, Buffer + Capacity + 1};
+    Written = {Buffer, Buffer + Capacity + 1};
   }
-  RunFormat(&State);
-  if (State.ReadWrittenMemory) {
+  FORMAT_DESTINATION Destination = {.Output = OutputToBuffer,
+                                    .Context = &String,
+                                    .TakesNoMore = FixedBufferFull,
+                                    .Attributes = &NoAttributes,
+                                    .Written = Written};
+  // A run that read the buffer's memory counts nothing, and what it handed
+  // over is not its text.
+  if (RunFormat(Format, FALSE, Args, &Destination) == 0) {
     String.Length = 0;
   }
   // A run that could not get its pool blocks wrote nothing at all; the
@@ -130,8 +127,12 @@ UINTN PrintToBufferArgs(CHAR16 *Buffer, UINTN Size, const CHAR16 *Format, PRINT_
 
 CHAR16 *PrintAppendArgs(POOL_STRING *String, const CHAR16 *Format, PRINT_ARGS Args) {
   APPEND_TARGET Target = {String, FALSE};
-  FORMAT_STATE State = SinkState(Format, Args, &Target, OutputToPoolString, PoolStringDropped);
-  RunFormat(&State);
+  FORMAT_DESTINATION Destination = {.Output = OutputToPoolString,
+                                    .Context = &Target,
+                                    .TakesNoMore = PoolStringDropped,
+                                    .Attributes = &NoAttributes,
+                                    .Written = {}};
+  RunFormat(Format, FALSE, Args, &Destination);
   if (Target.Dropped) {
     NoteTextLoss();
   }

@@ -106,8 +106,8 @@ struct FlushedBuffer {
     State.BufferEnd = Block + 15;
     State.Cursor = Block + 2 + Text.size();
     *State.Cursor = 0;
-    State.Output = ToConsole;
-    State.Context = Firmware.SystemTable.ConOut;
+    State.Destination.Output = ToConsole;
+    State.Destination.Context = Firmware.SystemTable.ConOut;
   }
 };
 

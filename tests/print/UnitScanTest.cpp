@@ -1,15 +1,13 @@
-// The scan and its copy against a unit-by-unit scan: every start within a
-// few chunks, stops before the text that must not count, stops within and
-// after the first chunks, limits short of, at and past the stop and ending
-// inside a chunk; a text that ends at a page whose successor cannot be
-// read, and one that starts in a page's last units and runs into the next.
-// Half the texts hold units from 0x8000 up.
+// The scan against a unit-by-unit scan: every start within a few chunks,
+// on and off a unit boundary, stops before the text that must not count,
+// stops within and after the first chunks, limits short of, at and past
+// the stop and ending inside a chunk; a text that ends at a page whose
+// successor cannot be read, one that starts at a page whose predecessor
+// cannot be read, and one that starts in a page's last units and runs into
+// the next. Half the texts hold units from 0x8000 up.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
-
-#include <string>
-#include <vector>
 
 #include "print/UnitScan.h"
 
@@ -27,7 +25,7 @@ struct STOP_CASE {
   CHAR16 OtherStop;
 };
 
-TEST(UnitScanTest, ScanAndCopyAgreeWithUnitByUnitScan) {
+TEST(UnitScanTest, AgreesWithUnitByUnitScan) {
   const STOP_CASE Cases[] = {
       {0, u'%', u'\n'}, {u'%', u'%', u'\n'}, {u'\n', u'%', u'\n'}, {u'\n', u'\n', 0}, {0, 0, 0}, {0xFFFF, 0xFFFF, 0},
   };
@@ -45,27 +43,53 @@ TEST(UnitScanTest, ScanAndCopyAgreeWithUnitByUnitScan) {
         Text[StopAt] = Case.Placed;
         Text[StopAt + 20] = 0;
         for (UINTN Limit : {UINTN{0}, UINTN{1}, StopAt, StopAt + 1, UINTN{17}, UINTN{45}, UINTN{100}, ~UINTN{0}}) {
-          const UINTN Want = ReferenceFind(Text, Limit, Case.Stop, Case.OtherStop);
-          ASSERT_EQ(FindUnit(Text, Limit, Case.Stop, Case.OtherStop), Want)
+          ASSERT_EQ(FindUnit(Text, Limit, Case.Stop, Case.OtherStop),
+                    ReferenceFind(Text, Limit, Case.Stop, Case.OtherStop))
               << "start " << Start << " stop at " << StopAt << " limit " << Limit;
-          // The copy takes the same units and writes nothing else.
-          CHAR16 Copy[240];
-          for (CHAR16 &Unit : Copy) Unit = 0xAAAA;
-          const UINTN Room = Limit < 200 ? Limit : 200;
-          const UINTN Copied = ReferenceFind(Text, Room, Case.Stop, Case.OtherStop);
-          ASSERT_EQ(CopyUntilUnit(Copy, Text, Room, Case.Stop, Case.OtherStop), Copied)
-              << "start " << Start << " stop at " << StopAt << " limit " << Room;
-          for (UINTN Index = 0; Index < Copied; Index++) ASSERT_EQ(Copy[Index], Text[Index]);
-          for (UINTN Index = Copied; Index < 240; Index++)
-            ASSERT_EQ(Copy[Index], 0xAAAA) << "written past the copy: start " << Start << " stop at " << StopAt;
         }
       }
     }
   }
 }
 
+// A text at an odd address has no aligned chunks; it still finds what the
+// unit-by-unit scan finds.
+TEST(UnitScanTest, TextOffAUnitBoundary) {
+  alignas(16) UINT8 Storage[2 * 64 + 4];
+  for (UINTN StopAt = 0; StopAt < 40; StopAt++) {
+    for (UINTN Index = 0; Index < 64; Index++) {
+      const CHAR16 Unit = Index < StopAt ? static_cast<CHAR16>(u'a' + Index % 26) : Index == StopAt ? u'%' : 0;
+      Storage[1 + 2 * Index] = static_cast<UINT8>(Unit);
+      Storage[2 + 2 * Index] = static_cast<UINT8>(Unit >> 8);
+    }
+    const CHAR16 *Text = reinterpret_cast<const CHAR16 *>(Storage + 1);
+    for (UINTN Limit : {UINTN{0}, UINTN{3}, StopAt, NoUnitLimit}) {
+      const UINTN Want = Limit < StopAt ? Limit : StopAt;
+      EXPECT_EQ(FindUnit(Text, Limit, u'%', u'\n'), Want) << "stop at " << StopAt << " limit " << Limit;
+    }
+  }
+}
+
+// A text at the start of a page whose predecessor cannot be read: the
+// first chunk is the page's own.
+TEST(UnitScanTest, NeverReadsThePageBeforeTheText) {
+  const UINTN Page = static_cast<UINTN>(sysconf(_SC_PAGESIZE));
+  void *Mapping = mmap(nullptr, 2 * Page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(Mapping, MAP_FAILED);
+  ASSERT_EQ(mprotect(Mapping, Page, PROT_NONE), 0);
+  CHAR16 *PageStart = reinterpret_cast<CHAR16 *>(static_cast<UINT8 *>(Mapping) + Page);
+  for (UINTN Start = 0; Start < 10; Start++) {
+    CHAR16 *Text = PageStart + Start;
+    for (UINTN Index = 0; Index < 40; Index++) Text[Index] = Index == 21 ? u'\n' : u'x';
+    Text[40] = 0;
+    EXPECT_EQ(FindUnit(Text, NoUnitLimit, u'\n', u'\n'), 21u) << "start " << Start;
+    EXPECT_EQ(FindUnit(Text, NoUnitLimit, 0, 0), 40u) << "start " << Start;
+  }
+  munmap(Mapping, 2 * Page);
+}
+
 // The last unit of a readable page, then a page that faults when touched:
-// the scan and the copy stop at the terminator or the limit without reading
+// the scan stops at the terminator or the limit without reading
 // past it.
 TEST(UnitScanTest, NeverReadsThePageAfterTheText) {
   const UINTN Page = static_cast<UINTN>(sysconf(_SC_PAGESIZE));
@@ -77,19 +101,16 @@ TEST(UnitScanTest, NeverReadsThePageAfterTheText) {
     CHAR16 *Text = PageEnd - Length - 1;
     for (UINTN Index = 0; Index < Length; Index++) Text[Index] = u'x';
     Text[Length] = 0;
-    EXPECT_EQ(FindUnit(Text, ~UINTN{0}, u'%', u'\n'), Length);
-    CHAR16 Copy[160];
-    EXPECT_EQ(CopyUntilUnit(Copy, Text, 160, u'%', u'\n'), Length);
+    EXPECT_EQ(FindUnit(Text, NoUnitLimit, u'%', u'\n'), Length);
     Text[Length] = u'y';
     EXPECT_EQ(FindUnit(Text, Length + 1, u'%', u'\n'), Length + 1);
-    EXPECT_EQ(CopyUntilUnit(Copy, Text, Length + 1, u'%', u'\n'), Length + 1);
   }
   munmap(Mapping, 2 * Page);
 }
 
 // A text that starts in the last units of a page and runs on into the next:
-// the scan and the copy go unit by unit to the page's end and on in chunks
-// after it, and still find the stop that the unit-by-unit scan finds.
+// the scan reads the page's last chunk and on in chunks after it, and
+// still finds the stop that the unit-by-unit scan finds.
 TEST(UnitScanTest, TextThatRunsIntoTheNextPage) {
   const UINTN Page = static_cast<UINTN>(sysconf(_SC_PAGESIZE));
   void *Mapping = mmap(nullptr, 2 * Page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -100,11 +121,8 @@ TEST(UnitScanTest, TextThatRunsIntoTheNextPage) {
       CHAR16 *Text = SecondPage - Before;
       for (UINTN Index = 0; Index < Length; Index++) Text[Index] = static_cast<CHAR16>(u'a' + Index % 26);
       Text[Length] = 0;
-      EXPECT_EQ(FindUnit(Text, ~UINTN{0}, u'\n', u'\n'), Length) << "before " << Before << " length " << Length;
-      CHAR16 Copy[200];
-      ASSERT_EQ(CopyUntilUnit(Copy, Text, 200, u'\n', u'\n'), Length) << "before " << Before << " length " << Length;
-      EXPECT_EQ(std::u16string(Copy, Length), std::u16string(Text, Length));
-      EXPECT_EQ(CopyUntilUnit(Copy, Text, 200, u'%', u'\n'), Length);
+      EXPECT_EQ(FindUnit(Text, NoUnitLimit, u'\n', u'\n'), Length) << "before " << Before << " length " << Length;
+      EXPECT_EQ(FindUnit(Text, 200, u'%', u'\n'), Length);
     }
   }
   munmap(Mapping, 2 * Page);
