@@ -13,17 +13,21 @@ UNIT_CHUNK EveryUnitOfChunk(CHAR16 Unit) { return UNIT_CHUNK{Unit, Unit, Unit, U
 
 // Two bits for each unit of the chunk that is a terminator or a stop, the
 // first unit's lowest.
-UINT32 StopBits(const UNIT_CHUNK *Chunk, UNIT_CHUNK Stops, UNIT_CHUNK OtherStops) {
-  UNIT_CHUNK Units = *Chunk;
+UINT32 StopBits(UNIT_CHUNK Units, UNIT_CHUNK Stops, UNIT_CHUNK OtherStops) {
   UNIT_CHUNK Hits = (Units == UNIT_CHUNK{}) | (Units == Stops) | (Units == OtherStops);
   return static_cast<UINT32>(__builtin_ia32_pmovmskb128(reinterpret_cast<UNIT_CHUNK_BYTES>(Hits)));
 }
 
-// A text off a unit boundary has no aligned chunks.
+// A text off a unit boundary has no aligned chunks; its units are put
+// together from their bytes, low byte first.
 UINTN FindEachUnit(const CHAR16 *Text, UINTN Limit, CHAR16 Stop, CHAR16 OtherStop) {
+  const UINT8 *Bytes = reinterpret_cast<const UINT8 *>(Text);
   UINTN Index = 0;
-  while (Index < Limit && Text[Index] != 0 && Text[Index] != Stop && Text[Index] != OtherStop) {
-    Index++;
+  for (; Index < Limit; Index++) {
+    CHAR16 Unit = static_cast<CHAR16>(Bytes[2 * Index] | Bytes[2 * Index + 1] << 8);
+    if (Unit == 0 || Unit == Stop || Unit == OtherStop) {
+      break;
+    }
   }
   return Index;
 }
@@ -54,7 +58,7 @@ __attribute__((no_sanitize("address"))) UINTN FindUnit(const CHAR16 *Text, UINTN
   UINTN ChunkStart = 0 - Skipped;
   UINT32 InFront = (1u << (Skipped * sizeof(CHAR16))) - 1;  // the stop bits of the units before Text
   for (;;) {
-    UINT32 Bits = StopBits(Chunk, Stops, OtherStops) & ~InFront;
+    UINT32 Bits = StopBits(*Chunk, Stops, OtherStops) & ~InFront;
     if (Bits != 0) {
       UINTN Found = ChunkStart + static_cast<UINTN>(__builtin_ctz(Bits)) / sizeof(CHAR16);
       return Found < Limit ? Found : Limit;
