@@ -496,10 +496,9 @@ UINTN RunFormat(const VOID *Format, BOOLEAN FormatIs8Bit, PRINT_ARGS Args, const
                         .Attribute = Destination->Attributes->Current,
                         .RestoreAttribute = 0,
                         .FormatIs8Bit = FormatIs8Bit,
-                        .ReadWrittenMemory = FALSE,
                         .FormatChecked = FALSE};
   FormatText(&State);
   PoolFree(Scratch);
   PoolFree(Block);
-  return State.ReadWrittenMemory ? 0 : State.Count;
+  return State.Count;
 }

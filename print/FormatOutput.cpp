@@ -54,11 +54,15 @@ VOID CopyUnits(CHAR16 *To, const CHAR16 *From, UINTN Units) {
 }  // namespace
 
 VOID NoteReadOfWrittenMemory(FORMAT_STATE *State, const VOID *Text, UINTN Bytes) {
+  WRITTEN_MEMORY *Written = State->Destination.Written;
+  if (Written == nullptr) {
+    return;
+  }
   UINTN Start = reinterpret_cast<UINTN>(Text);
-  UINTN WrittenStart = reinterpret_cast<UINTN>(State->Destination.Written.Start);
-  UINTN WrittenEnd = reinterpret_cast<UINTN>(State->Destination.Written.End);
+  UINTN WrittenStart = reinterpret_cast<UINTN>(Written->Start);
+  UINTN WrittenEnd = reinterpret_cast<UINTN>(Written->End);
   if (Bytes != 0 && Start < WrittenEnd && (WrittenStart <= Start || WrittenStart - Start < Bytes)) {
-    State->ReadWrittenMemory = TRUE;
+    Written->Read = TRUE;
   }
 }
 
@@ -122,12 +126,12 @@ VOID EmitText(FORMAT_STATE *State, const CHAR16 *Text, UINTN Length, UINTN Stret
 VOID FlushOutput(FORMAT_STATE *State) {
   *State->Cursor = 0;
   UINTN Length = static_cast<UINTN>(State->Cursor - State->BufferStart);
-  if (State->Destination.Written.End != nullptr && !State->FormatChecked) {
+  if (State->Destination.Written != nullptr && !State->FormatChecked) {
     CheckFormatBeforeWriting(State);
   }
   // Once the run has read the destination's own memory the call's text is
   // void, and nothing more goes where the run may still read.
-  if (!State->ReadWrittenMemory) {
+  if (!ReadWrittenMemory(State)) {
     HandOver(State, Length);
   }
   // The last two characters written become the look-behind; with fewer than

@@ -22,11 +22,16 @@ inline bool OutputQuit(const FORMAT_DESTINATION *Destination) {
 
 inline bool OutputQuit(const FORMAT_STATE *State) { return OutputQuit(&State->Destination); }
 
+// A text the run read lies in the memory the destination writes.
+inline bool ReadWrittenMemory(const FORMAT_STATE *State) {
+  return State->Destination.Written != nullptr && State->Destination.Written->Read;
+}
+
 // Text given to the destination from now on would be lost: it is full, or
 // the run read its memory and hands it nothing more.
 inline bool DestinationTakesNoMore(const FORMAT_STATE *State) {
   const FORMAT_DESTINATION *Destination = &State->Destination;
-  return State->ReadWrittenMemory ||
+  return ReadWrittenMemory(State) ||
          (Destination->TakesNoMore != nullptr && Destination->TakesNoMore(Destination->Context));
 }
 

@@ -50,10 +50,13 @@ typedef EFI_STATUS (*FORMAT_SET_ATTRIBUTE)(VOID *Context, UINTN Attribute);
 typedef BOOLEAN (*FORMAT_TAKES_NO_MORE)(VOID *Context);
 
 // The memory a destination writes into, from Start up to End: no text the
-// run reads may lie there. Both null for a destination that has none.
+// run reads may lie there. The run sets Read when one does: what the
+// destination holds then is not the call's text, and the run hands it
+// nothing more.
 struct WRITTEN_MEMORY {
   const VOID *Start;
   const VOID *End;
+  BOOLEAN Read;
 };
 
 // The attributes of a text output device: the one it has when the run
@@ -76,7 +79,7 @@ struct FORMAT_DESTINATION {
   VOID *Context;
   FORMAT_TAKES_NO_MORE TakesNoMore;  // null: the destination always takes more
   const FORMAT_ATTRIBUTES *Attributes;
-  WRITTEN_MEMORY Written;  // if it writes into memory the caller gave
+  WRITTEN_MEMORY *Written;  // null unless it writes into memory the caller gave
 };
 
 // The state of one run, made whole in one place when the run starts (every
@@ -96,19 +99,13 @@ struct FORMAT_STATE {
   UINTN Attribute;
   UINTN RestoreAttribute;  // 0: nothing to restore
   BOOLEAN FormatIs8Bit;
-  // Set when a text the run reads lies in the destination's Written memory:
-  // what the destination holds then is not the text, and the run hands it
-  // nothing more.
-  BOOLEAN ReadWrittenMemory;
   // The format has been held against Written: measured before the first
   // flush that writes there, or known from the run's reading at its end.
   BOOLEAN FormatChecked;
 };
 
 // The engine. Returns the characters stored, EFI_OUT_OF_RESOURCES when a
-// pool block cannot be had, 0 when console output has been quit or when a
-// text the run read lies in the memory the destination writes (the call's
-// text is then void).
+// pool block cannot be had, 0 when console output has been quit.
 UINTN RunFormat(const VOID *Format, BOOLEAN FormatIs8Bit, PRINT_ARGS Args, const FORMAT_DESTINATION *Destination);
 
 // The character at Position; Position advances also past a terminator.

@@ -75,7 +75,7 @@ UINTN PrintToTextOutput(UINTN Column, UINTN Row, EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL
                                     .Context = TextOut,
                                     .TakesNoMore = nullptr,
                                     .Attributes = &Attributes,
-                                    .Written = {}};
+                                    .Written = nullptr};
   // Row is not tested: a caller that places the cursor gives both.
   if (Column != PrintKeepCursor) {
     TextOut->SetCursorPosition(TextOut, Column, Row);
@@ -91,7 +91,7 @@ UINTN PrintToConsoleArgs(const CHAR16 *Format, PRINT_ARGS Args) {
 UINTN PrintToSink(const CHAR16 *Format, PRINT_ARGS Args, VOID *Context, FORMAT_OUTPUT Output,
                   FORMAT_TAKES_NO_MORE TakesNoMore) {
   FORMAT_DESTINATION Destination = {
-      .Output = Output, .Context = Context, .TakesNoMore = TakesNoMore, .Attributes = &NoAttributes, .Written = {}};
+      .Output = Output, .Context = Context, .TakesNoMore = TakesNoMore, .Attributes = &NoAttributes, .Written = nullptr};
   return RunFormat(Format, FALSE, Args, &Destination);
 }
 
@@ -102,18 +102,15 @@ UINTN PrintToBufferArgs(CHAR16 *Buffer, UINTN Size, const CHAR16 *Format, PRINT_
   POOL_STRING String = {Buffer, 0, Capacity};
   // A buffer without room is never written, so nothing the run reads can
   // change under it.
-  WRITTEN_MEMORY Written = {};
-  if (Capacity != 0) {
-    Written = {Buffer, Buffer + Capacity + 1};
-  }
+  WRITTEN_MEMORY Written = {Buffer, Buffer + Capacity + 1, FALSE};
   FORMAT_DESTINATION Destination = {.Output = OutputToBuffer,
                                     .Context = &String,
                                     .TakesNoMore = FixedBufferFull,
                                     .Attributes = &NoAttributes,
-                                    .Written = Written};
-  // A run that read the buffer's memory counts nothing, and what it handed
-  // over is not its text.
-  if (RunFormat(Format, FALSE, Args, &Destination) == 0) {
+                                    .Written = Capacity != 0 ? &Written : nullptr};
+  RunFormat(Format, FALSE, Args, &Destination);
+  // What a run that read the buffer's memory handed over is not its text.
+  if (Written.Read) {
     String.Length = 0;
   }
   // A run that could not get its pool blocks wrote nothing at all; the
@@ -131,7 +128,7 @@ CHAR16 *PrintAppendArgs(POOL_STRING *String, const CHAR16 *Format, PRINT_ARGS Ar
                                     .Context = &Target,
                                     .TakesNoMore = PoolStringDropped,
                                     .Attributes = &NoAttributes,
-                                    .Written = {}};
+                                    .Written = nullptr};
   RunFormat(Format, FALSE, Args, &Destination);
   if (Target.Dropped) {
     NoteTextLoss();

@@ -267,6 +267,8 @@ TEST_F(PrintTest, AbsurdFieldsEndOnceTheBufferIsFull) {
       {"no limit below 2 bytes is no room either", 1, u"%*d", {Huge, 5}, u""},
       // Digits past 2^64 wrap: 18446744073709551617 is a width of 1.
       {"digits wrap", 64, u"[%18446744073709551617d]", {5}, u"[5]"},
+      // 2 + (2^64 - 2) characters: a count that wraps to 0 still keeps the text.
+      {"count wraps to 0", 8, u"ab%*c", {Huge - 1, u'x'}, u"ab "},
   };
   for (const auto &Case : Cases) {
     std::vector<CHAR16> Buffer(2100, Guard);
