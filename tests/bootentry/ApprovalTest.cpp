@@ -17,13 +17,23 @@ using Bytes = std::vector<UINT8>;
 
 const std::string Traffic9E01 = "R66=00 x2 W66=9E R66=00 W62=01 R66=00";
 
+using Arrangement = std::function<void(BootEntryFixture &)>;
+
+// A case's own set-up, if it has one, then load options that ask for C9E D01.
+void ArrangeCommand(BootEntryFixture &F, const Arrangement &Arrange) {
+  if (Arrange) {
+    Arrange(F);
+  }
+  F.SetOptions(TextOptions(u"C9E D01"));
+}
+
 // The list as some firmware or bug may have left it, and what the driver
 // says of it. Nothing is sent for any of them.
 TEST(Approval, TheDriverSendsNothingThatIsNotEnrolled) {
   Bytes Oversized(EnrolledListLimit + 2, 'C');
   struct Case {
     const char *What;
-    std::function<void(BootEntryFixture &)> Arrange;
+    Arrangement Arrange;
     std::u16string Line;
   };
   auto Raw = [](Bytes Value, UINT32 Attributes = EnrolledListAttributes) {
@@ -63,10 +73,7 @@ TEST(Approval, TheDriverSendsNothingThatIsNotEnrolled) {
   for (const Case &C : Cases) {
     SCOPED_TRACE(C.What);
     BootEntryFixture F;
-    if (C.Arrange) {
-      C.Arrange(F);
-    }
-    F.SetOptions(TextOptions(u"C9E D01"));
+    ArrangeCommand(F, C.Arrange);
     EXPECT_EQ(F.RunDriver(), (Outcome{C.Line, "", EFI_ACCESS_DENIED, false}));
     EXPECT_TRUE(F.Events.Log.empty()) << "the driver waited";
   }
@@ -93,7 +100,7 @@ TEST(Approval, TheApplicationAsksUnderSecureBootAboutWhatIsNotEnrolled) {
   const std::u16string Cancelled = u"Kelmtrax: cancelled; nothing sent\r\n";
   struct Case {
     const char *What;
-    std::function<void(BootEntryFixture &)> Arrange;
+    Arrangement Arrange;
     char16_t Key;  // 0: nobody answers
     Outcome Want;
   };
@@ -140,10 +147,7 @@ TEST(Approval, TheApplicationAsksUnderSecureBootAboutWhatIsNotEnrolled) {
   for (const Case &C : Cases) {
     SCOPED_TRACE(C.What);
     BootEntryFixture F;
-    if (C.Arrange) {
-      C.Arrange(F);
-    }
-    F.SetOptions(TextOptions(u"C9E D01"));
+    ArrangeCommand(F, C.Arrange);
     if (C.Key != 0) {
       F.AnswerWith(C.Key);
     } else {
@@ -178,7 +182,7 @@ TEST(Approval, TheUsageTextNeedsNoOne) {
 TEST(Approval, EachRunPublishesTheListForTheOs) {
   struct Case {
     const char *What;
-    std::function<void(BootEntryFixture &)> Arrange;
+    Arrangement Arrange;
     bool Copied;
   };
   const Case Cases[] = {
@@ -195,12 +199,9 @@ TEST(Approval, EachRunPublishesTheListForTheOs) {
     for (bool Driver : {false, true}) {
       SCOPED_TRACE(std::string(C.What) + (Driver ? ", driver" : ", application"));
       BootEntryFixture F;
-      if (C.Arrange) {
-        C.Arrange(F);
-      }
+      ArrangeCommand(F, C.Arrange);
       // A copy the OS made itself, non-volatile.
       F.Firmware.SetVariable(EnrolledCopyName, KelmtraxVendorGuid, F.ListValue({u"CB0 D99"}));
-      F.SetOptions(TextOptions(u"C9E D01"));
       F.AnswerNothing();
       Driver ? F.RunDriver() : F.RunApplication();
       Bytes Copy;
