@@ -3,7 +3,9 @@
 // engine pays: its two pool blocks (the scratch one zero-filled), taken and
 // freed through the same pool calls and boot services the engine uses. At
 // the end it prints, per format, (engine - floor) / swprintf from the
-// medians of the repetitions.
+// medians of the repetitions, and from their fastest ("fastest"). On a
+// shared machine many short repetitions give the steadier fastest:
+// --benchmark_repetitions=40 --benchmark_min_time=0.05.
 // Every figure comes from the host build (optimised for speed, with the
 // host's memcpy behind MemCopy), not from the EFI image, which is built for
 // size with a byte-loop MemCopy; a ratio to glibc also depends on the
@@ -15,6 +17,7 @@
 //   build/bench/bench/engine_vs_swprintf --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -142,43 +145,63 @@ void Floor(benchmark::State &State) {
   RuntimeContext = Saved;
 }
 
-// Keeps the median CPU time of every benchmark (of the single run without
-// repetitions): on a shared machine it is steadier than the wall clock.
+// The fastest of a benchmark's repetitions: noise on a shared machine can
+// only slow a repetition down, so this moves less than the median does.
+double Fastest(const std::vector<double> &Times) { return *std::min_element(Times.begin(), Times.end()); }
+
+// CPU times, which on a shared machine are steadier than the wall clock.
+struct TIMES {
+  double Median = 0;
+  double Fastest = 0;
+};
+
+// Keeps the median and the fastest CPU time of every benchmark (both are the
+// single run's time without repetitions).
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
-  std::map<std::string, double> Median;
+  std::map<std::string, TIMES> Times;
 
   void ReportRuns(const std::vector<Run> &Runs) override {
     for (const Run &R : Runs) {
-      if (R.run_type == Run::RT_Iteration || R.aggregate_name == "median") {
-        Median[R.run_name.str()] = R.GetAdjustedCPUTime();
+      TIMES &Kept = Times[R.run_name.str()];
+      if (R.run_type == Run::RT_Iteration) {
+        Kept.Median = Kept.Fastest = R.GetAdjustedCPUTime();
+      } else if (R.aggregate_name == "median") {
+        Kept.Median = R.GetAdjustedCPUTime();
+      } else if (R.aggregate_name == "min") {
+        Kept.Fastest = R.GetAdjustedCPUTime();
       }
     }
     ConsoleReporter::ReportRuns(Runs);
   }
 };
 
+double AboveFloor(double Engine, double Floor, double Glibc) { return (Engine - Floor) / Glibc; }
+
 }  // namespace
 
 int main(int argc, char **argv) {
-  benchmark::RegisterBenchmark("Floor", Floor);
+  benchmark::RegisterBenchmark("Floor", Floor)->ComputeStatistics("min", Fastest);
   for (const FORMAT_CASE &Case : Cases) {
-    benchmark::RegisterBenchmark(("Engine/" + std::string(Case.Name)).c_str(), Engine, &Case);
-    benchmark::RegisterBenchmark(("Swprintf/" + std::string(Case.Name)).c_str(), Swprintf, &Case);
+    benchmark::RegisterBenchmark(("Engine/" + std::string(Case.Name)).c_str(), Engine, &Case)
+        ->ComputeStatistics("min", Fastest);
+    benchmark::RegisterBenchmark(("Swprintf/" + std::string(Case.Name)).c_str(), Swprintf, &Case)
+        ->ComputeStatistics("min", Fastest);
   }
   benchmark::Initialize(&argc, argv);
   RatioReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
 
-  double FloorTime = Reporter.Median["Floor"];
-  std::printf("\n%-12s %10s %10s %10s %8s   (host build, CPU ns, medians; goal <= 1.00)\n", "format", "engine", "floor", "swprintf",
-              "ratio");
+  const TIMES Floor = Reporter.Times["Floor"];
+  std::printf("\n%-12s %10s %10s %10s %8s %8s   (host build, CPU ns, medians; goal <= 1.00)\n", "format", "engine",
+              "floor", "swprintf", "ratio", "fastest");
   for (const FORMAT_CASE &Case : Cases) {
-    double EngineTime = Reporter.Median["Engine/" + std::string(Case.Name)];
-    double GlibcTime = Reporter.Median["Swprintf/" + std::string(Case.Name)];
-    if (EngineTime == 0 || GlibcTime == 0) continue;
-    std::printf("%-12s %10.1f %10.1f %10.1f %8.2f\n", Case.Name, EngineTime, FloorTime, GlibcTime,
-                (EngineTime - FloorTime) / GlibcTime);
+    const TIMES Engine = Reporter.Times["Engine/" + std::string(Case.Name)];
+    const TIMES Glibc = Reporter.Times["Swprintf/" + std::string(Case.Name)];
+    if (Engine.Median == 0 || Glibc.Median == 0) continue;
+    std::printf("%-12s %10.1f %10.1f %10.1f %8.2f %8.2f\n", Case.Name, Engine.Median, Floor.Median, Glibc.Median,
+                AboveFloor(Engine.Median, Floor.Median, Glibc.Median),
+                AboveFloor(Engine.Fastest, Floor.Fastest, Glibc.Fastest));
   }
   benchmark::Shutdown();
   return 0;
