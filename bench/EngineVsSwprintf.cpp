@@ -178,30 +178,34 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 double AboveFloor(double Engine, double Floor, double Glibc) { return (Engine - Floor) / Glibc; }
 
+// Every benchmark keeps its fastest repetition beside the median.
+template <class... ARGUMENTS>
+void Register(const std::string &Name, ARGUMENTS... Arguments) {
+  benchmark::RegisterBenchmark(Name.c_str(), Arguments...)->ComputeStatistics("min", Fastest);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-  benchmark::RegisterBenchmark("Floor", Floor)->ComputeStatistics("min", Fastest);
+  Register("Floor", Floor);
   for (const FORMAT_CASE &Case : Cases) {
-    benchmark::RegisterBenchmark(("Engine/" + std::string(Case.Name)).c_str(), Engine, &Case)
-        ->ComputeStatistics("min", Fastest);
-    benchmark::RegisterBenchmark(("Swprintf/" + std::string(Case.Name)).c_str(), Swprintf, &Case)
-        ->ComputeStatistics("min", Fastest);
+    Register("Engine/" + std::string(Case.Name), Engine, &Case);
+    Register("Swprintf/" + std::string(Case.Name), Swprintf, &Case);
   }
   benchmark::Initialize(&argc, argv);
   RatioReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
 
-  const TIMES Floor = Reporter.Times["Floor"];
+  const TIMES FloorTimes = Reporter.Times["Floor"];
   std::printf("\n%-12s %10s %10s %10s %8s %8s   (host build, CPU ns, medians; goal <= 1.00)\n", "format", "engine",
               "floor", "swprintf", "ratio", "fastest");
   for (const FORMAT_CASE &Case : Cases) {
-    const TIMES Engine = Reporter.Times["Engine/" + std::string(Case.Name)];
-    const TIMES Glibc = Reporter.Times["Swprintf/" + std::string(Case.Name)];
-    if (Engine.Median == 0 || Glibc.Median == 0) continue;
-    std::printf("%-12s %10.1f %10.1f %10.1f %8.2f %8.2f\n", Case.Name, Engine.Median, Floor.Median, Glibc.Median,
-                AboveFloor(Engine.Median, Floor.Median, Glibc.Median),
-                AboveFloor(Engine.Fastest, Floor.Fastest, Glibc.Fastest));
+    const TIMES EngineTimes = Reporter.Times["Engine/" + std::string(Case.Name)];
+    const TIMES GlibcTimes = Reporter.Times["Swprintf/" + std::string(Case.Name)];
+    if (EngineTimes.Median == 0 || GlibcTimes.Median == 0) continue;
+    std::printf("%-12s %10.1f %10.1f %10.1f %8.2f %8.2f\n", Case.Name, EngineTimes.Median, FloorTimes.Median,
+                GlibcTimes.Median, AboveFloor(EngineTimes.Median, FloorTimes.Median, GlibcTimes.Median),
+                AboveFloor(EngineTimes.Fastest, FloorTimes.Fastest, GlibcTimes.Fastest));
   }
   benchmark::Shutdown();
   return 0;
